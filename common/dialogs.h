@@ -1,0 +1,41 @@
+// Every message box, question and modal dialog goes through this interface. The program uses
+// the Qt dialogs; tests install a scripted answerer that records the texts and never blocks.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QDialog;
+
+namespace suite {
+
+enum class Icon { Information, Warning, Error, Confirmation };
+enum class Button { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A message box with the given icon and buttons; returns the button chosen
+    // (Cancel, or No where there is no Cancel, when the box is closed otherwise).
+    virtual Button message(const QString& text, Icon icon, const QList<Button>& buttons,
+                           const QString& caption = {}) = 0;
+    // Shows a dialog modally; returns its QDialog result.
+    virtual int exec(QDialog& dialog) = 0;
+
+    // The installed instance: the Qt dialogs in the programs, a script in tests.
+    static Dialogs& get();
+    // Installs `d` (not owned); nullptr uninstalls.
+    static void install(Dialogs* d);
+
+    // Shorthands for the common boxes.
+    static void inform(const QString& text) { get().message(text, Icon::Information, {Button::Ok}); }
+    static void warn(const QString& text) { get().message(text, Icon::Warning, {Button::Ok}); }
+    static void error(const QString& text) { get().message(text, Icon::Error, {Button::Ok}); }
+    static bool confirm(const QString& text)
+    {
+        return get().message(text, Icon::Confirmation, {Button::Yes, Button::No}) == Button::Yes;
+    }
+};
+
+} // namespace suite

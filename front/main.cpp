@@ -1,0 +1,81 @@
+// ZkFront: the relay front end. Creates every window once, in the order the program has always
+// used, with a splash while they are made, then runs the message loop.
+#include "dialogs.h"
+#include "link/comps.h"
+#include "qt_dialogs.h"
+#include "qt_serial_link.h"
+#include "ui/main_window.h"
+#include "ui/password_dialogs.h"
+#include "ui/splash.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+#include <memory>
+
+using namespace zkfront;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZkFront"));
+    suite::Dialogs::install(&suite::qtDialogs());
+
+    auto splash = std::make_unique<TForm7>();
+    splash->ProgressBar1->setMaximum(100);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+    const auto step = [&splash] { splash->advance(6); };
+
+    // Declared in creation order, so they are destroyed in reverse: the link engine goes
+    // before the main window whose state it uses.
+    suite::QtSerialLink port;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TPasswordDlg> passwordDlg;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TCalPassword> calPassword;
+    std::unique_ptr<TComps> comps;
+    std::unique_ptr<TProfiPassword> profiPassword;
+    try {
+        form1 = std::make_unique<TForm1>(port);
+        // Download options, report and CSV import windows plug in here.
+        step(); // query dialog
+        step(); // about box
+        passwordDlg = std::make_unique<TPasswordDlg>(
+            form1->state(), form1->fixedCodes(), [&form1] { return form1->currentPage(); },
+            [&form1] { form1->showPage(0); });
+        form1->setPasswordDlg(passwordDlg.get());
+        step();
+        form2 = std::make_unique<TForm2>(form1->state(), *passwordDlg);
+        form1->setChangePasswordDlg(form2.get());
+        step();
+        step(); // company profile
+        step(); // company footer
+        step(); // database window
+        step(); // save dialog
+        step();
+        calPassword = std::make_unique<TCalPassword>(form1->fixedCodes());
+        step();
+        step(); // port set-up
+        step(); // export chooser
+        comps = std::make_unique<TComps>(form1->state());
+        comps->setPort(&port);
+        form1->setComps(comps.get());
+        step();
+        profiPassword = std::make_unique<TProfiPassword>(form1->fixedCodes());
+        form1->setProfiPassword(profiPassword.get());
+        step();
+        step();
+    } catch (const std::exception& e) {
+        splash.reset();
+        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    splash.reset();
+
+    form1->startUp();
+    const int result = QApplication::exec();
+    suite::Dialogs::install(nullptr);
+    return result;
+}

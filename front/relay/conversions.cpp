@@ -1,0 +1,68 @@
+#include "conversions.h"
+
+#include <QLatin1StringView>
+
+#include <charconv>
+
+namespace zkfront {
+
+int TripletByte(char d1, char d2, char d3)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(d1) || !digit(d2) || !digit(d3))
+        return 0;
+    return ((d1 - '0') * 100 + (d2 - '0') * 10 + (d3 - '0')) % 256;
+}
+
+void SetDecimal(QString& field, int value)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const qsizetype n = end - digits;
+    bool same = field.size() == n;
+    for (qsizetype i = 0; same && i < n; ++i)
+        same = field[i] == QLatin1Char(digits[i]);
+    if (!same)
+        field = QLatin1StringView(digits, n);
+}
+
+bool ParseInt(const QString& text, int& value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+QString ZeroFill(const QString& text, int width)
+{
+    QString result(width, QLatin1Char('0'));
+    int n = 0;
+    const bool isNumber = ParseInt(text, n);
+    const QString s = isNumber ? QString::number(n) : text;
+    if (s.isEmpty())
+        return result;
+    if (!isNumber || n < 0)
+        result[width - 1] = s[0];
+    else if (s.size() <= width)
+        result.replace(width - s.size(), s.size(), s);
+    return result;
+}
+
+QString PadTo3(const QString& text)
+{
+    return ZeroFill(text, 3);
+}
+
+QString IntTo3ByteStr(int value)
+{
+    return PadTo3(QString::number(value));
+}
+
+QString ToBcdText(quint16 value)
+{
+    return QString::number(value % 10 + 16 * ((value / 10) % 10));
+}
+
+} // namespace zkfront

@@ -1,0 +1,125 @@
+// relay_sim: plays a relay with its fieldbus module on a pseudo-terminal or a tty.
+//
+//   relay_sim [--device PATH] [--silent] [--no-eot] [--noise P] [--seed N] [--log]
+//
+// First line on stdout: the device the PC should open. Then one command per line on stdin:
+// "silent on|off", "eot on|off", "noise P", "seed N", "module-request", "quit"; each is
+// confirmed on stdout with "ok <command>" or refused with "error: ...".
+#include "relay_simulator.h"
+#include "sim_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void printLine(FILE* stream, const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("relay_sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Relay simulator. Prints the device to open, then serves it. Commands "
+                       "on stdin: silent on|off, eot on|off, noise P, seed N, module-request, "
+                       "quit."));
+    parser.addHelpOption();
+    const QCommandLineOption deviceOpt(QStringLiteral("device"),
+                                       QStringLiteral("Serve this tty instead of a new pty."),
+                                       QStringLiteral("path"));
+    const QCommandLineOption silentOpt(QStringLiteral("silent"), QStringLiteral("Answer nothing."));
+    const QCommandLineOption noEotOpt(QStringLiteral("no-eot"),
+                                      QStringLiteral("Drop the EOT of reply groups."));
+    const QCommandLineOption noiseOpt(QStringLiteral("noise"),
+                                      QStringLiteral("Replace each sent byte with chance P."),
+                                      QStringLiteral("P"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Seed of the noise generator."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption logOpt(QStringLiteral("log"),
+                                    QStringLiteral("One line per received message on stderr."));
+    parser.addOptions({deviceOpt, silentOpt, noEotOpt, noiseOpt, seedOpt, logOpt});
+    parser.process(app);
+
+    relaysim::RelaySimulator sim;
+    sim.setSilent(parser.isSet(silentOpt));
+    sim.setNoEot(parser.isSet(noEotOpt));
+    if (parser.isSet(noiseOpt)) {
+        bool ok = false;
+        const double p = parser.value(noiseOpt).toDouble(&ok);
+        if (!ok || !sim.setNoise(p)) {
+            printLine(stderr, QStringLiteral("relay_sim: --noise takes a number from 0 to 1"));
+            return 2;
+        }
+    }
+    if (parser.isSet(seedOpt)) {
+        bool ok = false;
+        const uint seed = parser.value(seedOpt).toUInt(&ok);
+        if (!ok) {
+            printLine(stderr, QStringLiteral("relay_sim: --seed takes a whole number"));
+            return 2;
+        }
+        sim.seedNoise(seed);
+    }
+    if (parser.isSet(logOpt))
+        sim.setLogSink([](const QString& line) { printLine(stderr, line); });
+
+    relaysim::SimLine line;
+    QString path;
+    QString error;
+    const bool opened = parser.isSet(deviceOpt)
+                            ? (path = parser.value(deviceOpt), line.openDevice(path, &error))
+                            : line.openPty(&path, &error);
+    if (!opened) {
+        printLine(stderr, QStringLiteral("relay_sim: %1").arg(error));
+        return 1;
+    }
+    printLine(stdout, path);
+
+    QObject::connect(&line, &relaysim::SimLine::received, &line,
+                     [&](const QByteArray& bytes) { line.send(sim.feed(bytes)); });
+
+    QByteArray pendingInput;
+    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&]() {
+        char buf[256];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            return;
+        if (n <= 0) {
+            // No more commands (stdin closed): keep serving until killed.
+            stdinNotifier.setEnabled(false);
+            return;
+        }
+        pendingInput.append(buf, n);
+        qsizetype eol;
+        while ((eol = pendingInput.indexOf('\n')) >= 0) {
+            const QString command = QString::fromLocal8Bit(pendingInput.left(eol));
+            pendingInput.remove(0, eol + 1);
+            const relaysim::CommandResult result = sim.executeCommand(command);
+            line.send(result.output);
+            if (!result.message.isEmpty())
+                printLine(stdout, result.message);
+            if (result.quit) {
+                QCoreApplication::quit();
+                return;
+            }
+        }
+    });
+
+    return app.exec();
+}
