@@ -8,6 +8,13 @@
 #include "ui/led.h"
 #include "ui/page_calibration.h"
 #include "ui/page_settings.h"
+#include "ui/page_actual.h"
+#include "ui/page_faults.h"
+#include "ui/page_firmware.h"
+#include "ui/page_iomap.h"
+#include "ui/page_log.h"
+#include "ui/page_profibus.h"
+#include "ui/page_rtc.h"
 #include "ui/pages.h"
 #include "ui/password_dialogs.h"
 

@@ -4,6 +4,13 @@
 #include "scripted_dialogs.h"
 #include "ui/led.h"
 #include "ui/main_window.h"
+#include "ui/page_actual.h"
+#include "ui/page_faults.h"
+#include "ui/page_firmware.h"
+#include "ui/page_iomap.h"
+#include "ui/page_log.h"
+#include "ui/page_profibus.h"
+#include "ui/page_rtc.h"
 #include "ui/pages.h"
 #include "ui/password_dialogs.h"
 
