@@ -155,8 +155,7 @@ TComps::TComps(MainState& state, QObject* parent) : QObject(parent), state_(stat
     const auto makeTimer = [this](int interval, bool on, void (TComps::*job)()) {
         auto* t = new QTimer(this);
         t->setInterval(interval);
-        if (job)
-            connect(t, &QTimer::timeout, this, job);
+        connect(t, &QTimer::timeout, this, job);
         if (on)
             t->start();
         return t;
@@ -164,11 +163,11 @@ TComps::TComps(MainState& state, QObject* parent) : QObject(parent), state_(stat
     Timer1 = makeTimer(200, true, &TComps::Timer1Timer);
     Timer2 = makeTimer(2000, true, &TComps::Timer2Timer);
     Timer3 = makeTimer(1000, true, &TComps::Timer3Timer);
-    Timer4 = makeTimer(1000, true, nullptr);
-    Timer5 = makeTimer(53, true, nullptr);
-    Timer6 = makeTimer(300, true, nullptr);
-    Timer7 = makeTimer(2000, false, nullptr);
-    Timer8 = makeTimer(2000, false, nullptr);
+    Timer4 = makeTimer(1000, true, &TComps::Timer4Timer);
+    Timer5 = makeTimer(53, true, &TComps::Timer5Timer);
+    Timer6 = makeTimer(300, true, &TComps::Timer6Timer);
+    Timer7 = makeTimer(2000, false, &TComps::Timer7Timer);
+    Timer8 = makeTimer(2000, false, &TComps::Timer8Timer);
 }
 
 TComps::~TComps() = default;

@@ -45,6 +45,11 @@ public:
     void Timer1Timer(); // PollCycle
     void Timer2Timer();
     void Timer3Timer();
+    void Timer4Timer(); // comps_display.cpp
+    void Timer5Timer(); // comps_display.cpp
+    void Timer6Timer(); // comps_writes.cpp
+    void Timer7Timer(); // comps_writes.cpp
+    void Timer8Timer(); // comps_writes.cpp
 
     int KickCount = 0;
     bool SendRevisionNext = false;
