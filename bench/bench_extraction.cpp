@@ -41,4 +41,24 @@ void BM_PollRotation(benchmark::State& st)
 } // namespace
 
 BENCHMARK(BM_PollRotation)->Arg(0)->Arg(1)->Arg(8)->Arg(64)->Arg(1024);
+
+
+// The same rotation with every handler replaced by a no-op: the extraction rule alone.
+static void BM_ExtractionOnly(benchmark::State& st)
+{
+    MainState state;
+    TComps comps(state);
+    for (int n = 1; n < TComps::ExtractorSlots; ++n)
+        if (ComDataPacket* e = comps.extractor(n))
+            e->OnPacket = [](QByteArrayView) {};
+    const QList<QByteArray> replies = fixture::rotation();
+    qsizetype bytes = 0;
+    for (const QByteArray& r : replies)
+        bytes += r.size();
+    for (auto _ : st)
+        for (const QByteArray& r : replies)
+            comps.receive(r);
+    st.SetBytesProcessed(st.iterations() * bytes);
+}
+BENCHMARK(BM_ExtractionOnly);
 BENCHMARK_MAIN();

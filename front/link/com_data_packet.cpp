@@ -78,8 +78,10 @@ void ComDataPacket::feed(QByteArrayView chunk)
         discarded_ += startFrom_;
         startFrom_ = 0;
     }
-    if (inPlace)
-        buffer_.append(chunk.data() + head, size_t(chunk.size() - head));
+    if (inPlace) {
+        if (head < chunk.size())
+            buffer_.append(chunk.data() + head, size_t(chunk.size() - head));
+    }
     else
         buffer_.erase(0, size_t(head));
     resetWhenFull();
@@ -117,7 +119,8 @@ void ComDataPacket::deliver(QByteArrayView text)
     if (!IncludeStrings) {
         const qsizetype start = StartString.size();
         if (start > 0 && text.size() >= start &&
-            std::memcmp(text.data(), StartString.data(), size_t(start)) == 0)
+            (start == 1 ? text[0] == StartString[0]
+                        : std::memcmp(text.data(), StartString.data(), size_t(start)) == 0))
             text = text.sliced(start);
         const qsizetype stop = StopString.size();
         if (stop > 0 && text.size() >= stop &&

@@ -6,24 +6,20 @@
 
 namespace zkfront {
 
-int TripletByte(char d1, char d2, char d3)
-{
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!digit(d1) || !digit(d2) || !digit(d3))
-        return 0;
-    return ((d1 - '0') * 100 + (d2 - '0') * 10 + (d3 - '0')) % 256;
-}
-
 void SetDecimal(QString& field, int value)
 {
     char digits[12];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     const qsizetype n = end - digits;
-    bool same = field.size() == n;
-    for (qsizetype i = 0; same && i < n; ++i)
-        same = field[i] == QLatin1Char(digits[i]);
-    if (!same)
-        field = QLatin1StringView(digits, n);
+    if (field.size() == n) {
+        const QChar* old = field.constData();
+        qsizetype i = 0;
+        while (i < n && old[i].unicode() == char16_t(digits[i]))
+            ++i;
+        if (i == n)
+            return;
+    }
+    field = QLatin1StringView(digits, n);
 }
 
 bool ParseInt(const QString& text, int& value)

@@ -19,7 +19,13 @@ QString IntTo3ByteStr(int value);
 QString ToBcdText(quint16 value);
 
 // The byte a triplet of digit characters carries, (d1 d2 d3) mod 256; 0 when one is no digit.
-int TripletByte(char d1, char d2, char d3);
+inline int TripletByte(char d1, char d2, char d3)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!digit(d1) || !digit(d2) || !digit(d3))
+        return 0;
+    return ((d1 - '0') * 100 + (d2 - '0') * 10 + (d3 - '0')) % 256;
+}
 
 // Stores the plain decimal text of `value` in `field`. The decoders run for every field the
 // relay sends, so an unchanged value costs no allocation and no locale lookup.
