@@ -4,8 +4,11 @@
 #include "link/comps.h"
 #include "qt_dialogs.h"
 #include "qt_serial_link.h"
+#include "ui/about_box.h"
+#include "ui/company_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/password_dialogs.h"
+#include "ui/port_dialogs.h"
 #include "ui/splash.h"
 
 #include <QApplication>
@@ -32,16 +35,24 @@ int main(int argc, char** argv)
     // before the main window whose state it uses.
     suite::QtSerialLink port;
     std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TfDLOptions> dlOptions;
+    std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<TPasswordDlg> passwordDlg;
     std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm5> form5;
+    std::unique_ptr<TForm6> form6;
     std::unique_ptr<TCalPassword> calPassword;
+    std::unique_ptr<TFComP> comPortSetup;
     std::unique_ptr<TComps> comps;
     std::unique_ptr<TProfiPassword> profiPassword;
     try {
         form1 = std::make_unique<TForm1>(port);
-        // Download options, report and CSV import windows plug in here.
+        dlOptions = std::make_unique<TfDLOptions>(form1->iniFile());
+        // Report and CSV import windows plug in here.
         step(); // query dialog
-        step(); // about box
+        aboutBox = std::make_unique<TAboutBox>();
+        form1->Windows.AboutBox = aboutBox.get();
+        step();
         passwordDlg = std::make_unique<TPasswordDlg>(
             form1->state(), form1->fixedCodes(), [&form1] { return form1->currentPage(); },
             [&form1] { form1->showPage(0); });
@@ -50,14 +61,23 @@ int main(int argc, char** argv)
         form2 = std::make_unique<TForm2>(form1->state(), *passwordDlg);
         form1->setChangePasswordDlg(form2.get());
         step();
-        step(); // company profile
-        step(); // company footer
+        form5 = std::make_unique<TForm5>();
+        form1->Windows.Form5 = form5.get();
+        step();
+        form6 = std::make_unique<TForm6>();
+        form1->Windows.loadCompanyFiles = [&form5, &form6] {
+            form5->LoadProfile();
+            form6->LoadFooter();
+        };
+        step();
         step(); // database window
         step(); // save dialog
         step();
         calPassword = std::make_unique<TCalPassword>(form1->fixedCodes());
         step();
-        step(); // port set-up
+        comPortSetup = std::make_unique<TFComP>(port);
+        form1->Windows.FComP = comPortSetup.get();
+        step();
         step(); // export chooser
         comps = std::make_unique<TComps>(form1->state());
         comps->setPort(&port);

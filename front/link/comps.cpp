@@ -345,6 +345,7 @@ void TComps::configure()
                 break;
             case Handler::Counter:
                 state_.Faults.DecodeCounter(letter, view(take<protocol::CounterDigits>(text)));
+                ++CounterReports;
                 break;
             case Handler::FaultRecord:
                 state_.Faults.DecodeFaultRecord(letter,

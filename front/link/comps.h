@@ -5,6 +5,8 @@
 
 #include "link/com_data_packet.h"
 #include "link/main_state.h"
+#include "logic/display_refresh.h"
+#include "logic/trend_log.h"
 #include "serial_link.h"
 
 #include <QObject>
@@ -56,12 +58,31 @@ public:
     // Texts of the alarm-to-trip and cooling seconds fields of the Actual page.
     QString ActualTRP4 = QStringLiteral("0000");
     QString ActualTRP5 = QStringLiteral("0000");
+    // Display refresh: the fault grid's work lists and what the last refresh shows.
+    QStringList FaultScratch;
+    QStringList FaultLines;
+    DisplayRefresh Display;
 
     // Extractor n, or nullptr for an unused number.
     ComDataPacket* extractor(int n) const { return extractors_[n].get(); }
 
     bool BootMode = false;
     bool AckSeen = false;
+
+    // Whether the write that Timer6 (counter), Timer7 (I/O map) or Timer8 (settings and
+    // calibration) checks is still unconfirmed. Each check runs exactly until its write is
+    // confirmed or cannot be sent, so a running check is a pending write; the firmware
+    // download asks before it stops them and restarts only these afterwards.
+    bool counterWritePending() const { return Timer6->isActive() && state_.CounterKind != 0; }
+    bool ioMapWritePending() const { return Timer7->isActive(); }
+    bool commandWritePending() const { return Timer8->isActive() && !state_.AckReceived; }
+
+    // Counter write check: the value sent, whether a write of it went out, and the counter
+    // reports ("e", "f", "g" fields) received in all and by that write.
+    int CounterValue = 0;
+    bool CounterWriteOut = false;
+    int CounterReports = 0;
+    int CounterReportsAtWrite = 0;
 
     // Position of the last ACK among all but the last character (1-based), 0 if none.
     static int ScanAck(QByteArrayView buffer);
@@ -76,8 +97,15 @@ signals:
     // The one-second tick: the status-bar clock text, then the two seconds fields.
     void clockText(const QString& text);
     void alarmSecondsChanged();
+    // Display refresh done: Display holds what the window shows now.
+    void displayRefreshed();
+    // One plot tick: the row for the trend plot, stamped with the current date and time.
+    void trendSample(const QDateTime& at, const zkfront::TrendRow& row);
     // The "A" field of an actual-values reply: "Connected!", and in Site Tool Mode its text.
     void actualDataSeen(const QByteArray& text);
+    // A resend or read-back check stopped without a confirmation (port closed or the write
+    // failed); the text says that nothing was sent.
+    void resendStopped(const QString& text);
     // The relay's I/O-map report (27 characters); IOMapReceived is set right after.
     void ioMapReported(const QByteArray& digits);
     // Fieldbus module: its own address request, an address report (already decoded into

@@ -3,8 +3,10 @@
 #include "dialogs.h"
 #include "link/comps.h"
 #include "logic/page_fill.h"
+#include "logic/relay_commands.h"
 #include "paths.h"
 #include "serial_link.h"
+#include "ui/display_view.h"
 #include "ui/led.h"
 #include "ui/page_calibration.h"
 #include "ui/page_settings.h"
@@ -18,6 +20,7 @@
 #include "ui/pages.h"
 #include "ui/password_dialogs.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -147,22 +150,15 @@ void TForm1::createPages()
     TabbedNotebook1->installEventFilter(this);
     TabbedNotebook1->tabBar()->installEventFilter(this);
 
-    connect(pageProfibus->lbProfiMSerial, &ClickLabel::doubleClicked, this, [this] {
-        if (ProfiPassword)
-            showDialog(ProfiPassword);
-    });
+    pageProfibus->attach(state_, port_);
+    connect(pageProfibus, &PageProfibusWidget::statusMessage, this,
+            [this](const QString& text) { setStatusPanel(0, text); });
 }
 
 void TForm1::setProfiPassword(TProfiPassword* dlg)
 {
     ProfiPassword = dlg;
-    if (!dlg)
-        return;
-    connect(dlg, &TProfiPassword::profiUnlocked, this, [this] {
-        pageProfibus->edProfiSerial->show();
-        pageProfibus->btProfiSend->show();
-        pageProfibus->edProfiSerial->setText(pageProfibus->lbModSerial->text());
-    });
+    pageProfibus->setProfiPassword(dlg);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -190,6 +186,8 @@ void TForm1::setComps(TComps* comps)
     comps_ = comps;
     if (!comps)
         return;
+    pageProfibus->setComps(comps);
+    pageFirmware->attach(*this);
     connect(&port_, &suite::SerialLink::received, comps,
             [comps](const QByteArray& chunk) { comps->receive(chunk); });
     connect(comps, &TComps::linkAlive, this, [this] { setCommsLeds(true); });
@@ -209,6 +207,36 @@ void TForm1::setComps(TComps* comps)
     });
     connect(comps, &TComps::clockText, this,
             [this](const QString& text) { setStatusPanel(1, text); });
+    // Display refresh and plot rows.
+    auto* display = new DisplayView({pageActual, pageFaults, pageRTC, pageIOMap}, this);
+    connect(comps, &TComps::displayRefreshed, display,
+            [display, comps] { display->apply(comps->Display); });
+    connect(comps, &TComps::alarmSecondsChanged, this, [this, comps] {
+        pageActual->showAlarmSeconds(comps->ActualTRP4, comps->ActualTRP5);
+    });
+    connect(comps, &TComps::trendSample, pageLog, &PageLogWidget::plotTick);
+    // Writes to the relay: settings, calibration, counters, clock, I/O map, reset.
+    pageSettings->attachWrites(state_, *comps);
+    pageCalibration->attachWrites(state_, *comps);
+    pageFaults->attachCommands(state_, *comps, [this] { return askAccessCode(); });
+    pageRTC->attachCommands(*comps);
+    pageIOMap->attachEditor(state_, *comps);
+    connect(tbTx, &QAction::triggered, pageIOMap, &PageIOMapWidget::tbTxClick);
+    connect(comps, &TComps::resendStopped, this,
+            [this](const QString& text) { setStatusPanel(0, text); });
+    if (auto* reset = pageActual->findChild<QPushButton*>(QStringLiteral("Button1")))
+        connect(reset, &QPushButton::clicked, this,
+                [this] { showErrors([this] { resetRelay(*comps_); }); });
+}
+
+QString TForm1::GetR2Timer() const
+{
+    return pageIOMap->GetR2Timer();
+}
+
+QString TForm1::GetR3Timer() const
+{
+    return pageIOMap->GetR3Timer();
 }
 
 void TForm1::setCommsLeds(bool on)
@@ -336,7 +364,8 @@ void TForm1::FormShow()
         state_.SendNext = true;
         if (PasswordDlg)
             PasswordDlg->LoadPasswords();
-        // The company profile and footer files load here once their dialogs exist.
+        if (Windows.loadCompanyFiles)
+            Windows.loadCompanyFiles();
     });
 }
 

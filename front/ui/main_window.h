@@ -75,6 +75,8 @@ public:
         // download buttons for "&Multi Download".
         std::function<void()> showReportButtons;
         std::function<void()> showDownloadButtons;
+        // Loads the company profile and footer into their dialogs (last step of the show step).
+        std::function<void()> loadCompanyFiles;
     } Windows;
 
     // The show step, then the window centred on the desktop and shown in the stored state.
@@ -121,6 +123,9 @@ public:
     void About1Click();
     void WITHelpClick();
     void LedTripUCDblClick();
+    // The I/O-map page's relay 2 and relay 3 timers as "h:nn:ss", for the relay record.
+    QString GetR2Timer() const;
+    QString GetR3Timer() const;
 
     // Controls.
     QMenuBar* MainMenu1;

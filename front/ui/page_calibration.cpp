@@ -1,14 +1,37 @@
 #include "ui/page_calibration.h"
 
+#include "link/comps.h"
+#include "link/main_state.h"
+#include "logic/settings_writes.h"
 #include "ui/led.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zkfront {
+
+namespace {
+
+// The edits' maximum lengths limit typing only, as the relay values the page fills in may be
+// longer (the "0000" shown before any report). True when `event` would type past the limit.
+bool typesPastLimit(QLineEdit* edit, QKeyEvent* event, int limit)
+{
+    const QString typed =
+        event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    return edit->text().size() - edit->selectedText().size() + typed.size() > limit;
+}
+
+} // namespace
 
 PageCalibrationWidget::PageCalibrationWidget(QWidget* parent) : QWidget(parent)
 {
@@ -80,6 +103,11 @@ PageCalibrationWidget::PageCalibrationWidget(QWidget* parent) : QWidget(parent)
             tbCalib[n]->hide();
         }
     }
+    static constexpr int MaxLengths[10] = {0, 3, 3, 3, 3, 2, 3, 3, 3, 8};
+    for (int n = 1; n <= 9; ++n) {
+        tbCalib[n]->setProperty("typingLimit", MaxLengths[n]);
+        tbCalib[n]->installEventFilter(this);
+    }
     tbCalib[10]->setReadOnly(true);
     grid->setColumnStretch(3, 1);
     outer->addStretch();
@@ -95,6 +123,38 @@ void PageCalibrationWidget::revealFactoryRows()
     for (int n = 1; n <= 8; ++n)
         rangeNotes[n]->show();
     lbEmployeesOnly->hide();
+}
+
+void PageCalibrationWidget::attachWrites(MainState& state, TComps& comps)
+{
+    state_ = &state;
+    comps_ = &comps;
+}
+
+bool PageCalibrationWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && typesPastLimit(edit, keyEvent, edit->property("typingLimit").toInt()))
+            return true;
+        if (edit && isEnterKey(key)) {
+            tbCalib1KeyDown(edit, key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageCalibrationWidget::tbCalib1KeyDown(QLineEdit* sender, int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    const auto n = std::find(tbCalib.begin(), tbCalib.end(), sender) - tbCalib.begin();
+    if (n <= 0 || n > 9)
+        return;
+    showErrors([&] { calibrationEnter(int(n), sender->text(), *state_, *comps_); });
 }
 
 } // namespace zkfront

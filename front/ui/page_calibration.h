@@ -12,6 +12,8 @@ class QLineEdit;
 namespace zkfront {
 
 class Led;
+class TComps;
+struct MainState;
 
 class PageCalibrationWidget : public QWidget {
     Q_OBJECT
@@ -28,6 +30,18 @@ public:
 
     // Site Tool Mode: show the factory rows and hide the notice. Nothing hides them again.
     void revealFactoryRows();
+
+    // The state and link engine the writes use; until then Enter writes nothing.
+    void attachWrites(MainState& state, TComps& comps);
+    // Key handler of tbCalib1..9: Enter (Return or keypad Enter) writes the edit's value.
+    void tbCalib1KeyDown(QLineEdit* sender, int key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainState* state_ = nullptr;
+    TComps* comps_ = nullptr;
 };
 
 } // namespace zkfront

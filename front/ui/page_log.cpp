@@ -2,35 +2,28 @@
 
 #include "ui/led.h"
 
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLCDNumber>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zkfront {
-
-PlotPlaceholder::PlotPlaceholder(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("iPlot1"));
-    setMinimumSize(200, 150);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-}
 
 PageLogWidget::PageLogWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageLog"));
     auto* layout = new QVBoxLayout(this);
-    iPlot1 = new PlotPlaceholder(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    iPlot1 = new TrendPlot(this);
+    RecordLED = new RecordLed;
+    RecordLED->setObjectName(QStringLiteral("RecordLED"));
+    RecordLED->setToolTip(QStringLiteral("Light up when recording"));
+    iPlot1->toolBar()->addWidget(RecordLED);
     layout->addWidget(iPlot1, 1);
+}
+
+void PageLogWidget::plotTick(const QDateTime& at, const TrendRow& row)
+{
+    RecordLED->setActive(iPlot1->LoggingActive());
+    iPlot1->addRow(at, row);
 }
 
 } // namespace zkfront

@@ -1,32 +1,23 @@
 #pragma once
 
 #include "ui/pages.h"
-
+#include "ui/trend_plot.h"
 
 namespace zkfront {
 
-// Stands in for the trend plot until the plot arrives: keeps its log file name and whether its
-// axes follow the data.
-class PlotPlaceholder : public QWidget {
-    Q_OBJECT
-public:
-    explicit PlotPlaceholder(QWidget* parent = nullptr);
-    QString logFileName() const { return logFileName_; }
-    void setLogFileName(const QString& name) { logFileName_ = name; }
-    bool axesTracking() const { return tracking_; }
-    void setAxesTracking(bool on) { tracking_ = on; }
+// The window test written before the plot existed finds the plot under this name.
+using PlotPlaceholder = TrendPlot;
 
-private:
-    QString logFileName_;
-    bool tracking_ = false;
-};
-
-// Page 5 "Log".
+// Page 5 "Log": the trend plot with its recording tool bar and the recording lamp.
 class PageLogWidget : public QWidget {
     Q_OBJECT
 public:
     explicit PageLogWidget(QWidget* parent = nullptr);
-    PlotPlaceholder* iPlot1;
+    TrendPlot* iPlot1;
+    Led* RecordLED;
+
+    // One plot tick: the lamp follows the plot's recording state, then the row goes in.
+    void plotTick(const QDateTime& at, const TrendRow& row);
 };
 
 } // namespace zkfront

@@ -1,19 +1,38 @@
 #include "ui/page_settings.h"
 
+#include "link/comps.h"
+#include "link/main_state.h"
 #include "logic/page_fill.h"
+#include "logic/settings_writes.h"
 #include "ui/led.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zkfront {
 
 namespace {
+
+// The edits' maximum lengths limit typing only, as the relay values the page fills in may be
+// longer (the "0000" shown before any report). True when `event` would type past the limit.
+bool typesPastLimit(QLineEdit* edit, QKeyEvent* event, int limit)
+{
+    const QString typed =
+        event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    return edit->text().size() - edit->selectedText().size() + typed.size() > limit;
+}
 
 QComboBox* makeList(QWidget* parent, const QString& name, const QStringList& items)
 {
@@ -50,6 +69,7 @@ PageSettingsWidget::PageSettingsWidget(QWidget* parent) : QWidget(parent)
     // The protection settings.
     auto* values = new QGroupBox(QStringLiteral("Settings"), this);
     auto* grid = new QGridLayout(values);
+    static constexpr int MaxLengths[13] = {0, 3, 0, 2, 3, 3, 0, 2, 2, 4, 4, 4, 2};
     const QString labels[12] = {
         QStringLiteral("Max Load (% of CT Ratio)"), QStringLiteral("Line Voltage (V)"),
         QStringLiteral("Thermal Curve Class"),      QStringLiteral("Min Load (%)"),
@@ -68,6 +88,7 @@ PageSettingsWidget::PageSettingsWidget(QWidget* parent) : QWidget(parent)
         } else {
             auto* edit = new QLineEdit(values);
             edit->setObjectName(QStringLiteral("ebSetting%1").arg(n));
+            edit->setProperty("typingLimit", MaxLengths[n]);
             edit->setMaximumWidth(80);
             ebSetting[n] = edit;
             control = edit;
@@ -114,6 +135,141 @@ PageSettingsWidget::PageSettingsWidget(QWidget* parent) : QWidget(parent)
     }
     optionGrid->setRowStretch(10, 1);
     columns->addWidget(options, 1);
+
+    for (int n = 1; n <= 12; ++n)
+        (ebSetting[n] ? static_cast<QWidget*>(ebSetting[n])
+         : n == 2     ? ebSetting2
+                      : ebSetting6)
+            ->installEventFilter(this);
+    for (QComboBox* box : cbSettingBit)
+        box->installEventFilter(this);
+    for (QComboBox* box : cbSettingBitB)
+        box->installEventFilter(this);
+    for (QComboBox* box : cbSettingEBit)
+        box->installEventFilter(this);
+}
+
+void PageSettingsWidget::attachWrites(MainState& state, TComps& comps)
+{
+    state_ = &state;
+    comps_ = &comps;
+}
+
+bool PageSettingsWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    auto* typedInto = qobject_cast<QLineEdit*>(watched);
+    if (typedInto &&
+        typesPastLimit(typedInto, keyEvent, typedInto->property("typingLimit").toInt()))
+        return true;
+    if (!isEnterKey(key))
+        return QWidget::eventFilter(watched, event);
+    if (auto* edit = typedInto) {
+        ebSetting1KeyDown(edit, key);
+    } else if (watched == ebSetting2 || watched == ebSetting6) {
+        ebSetting2KeyDown(static_cast<QComboBox*>(watched), key);
+    } else if (watched == cbSettingEBit[0]) {
+        cbSettingEBit0KeyDown(key);
+    } else if (watched == cbSettingEBit[1]) {
+        cbSettingEBit1KeyDown(key);
+    } else if (std::find(cbSettingBit.begin(), cbSettingBit.end(), watched) != cbSettingBit.end()) {
+        cbSettingBit0KeyDown(key);
+    } else if (std::find(cbSettingBitB.begin(), cbSettingBitB.end(), watched) !=
+               cbSettingBitB.end()) {
+        cbSettingBit0bKeyDown(key);
+    } else {
+        return QWidget::eventFilter(watched, event);
+    }
+    // Enter is taken here, so it does not also reach a default button.
+    return true;
+}
+
+void PageSettingsWidget::ebSetting1KeyDown(QLineEdit* sender, int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    const auto n = std::find(ebSetting.begin(), ebSetting.end(), sender) - ebSetting.begin();
+    if (n <= 0 || n > 12)
+        return;
+    showErrors([&] { confirmAndSend(settingEditWrite(int(n), sender->text()), *state_, *comps_); });
+}
+
+void PageSettingsWidget::ebSetting2KeyDown(QComboBox* sender, int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    const int list = sender == ebSetting2 ? 2 : 6;
+    showErrors(
+        [&] { confirmAndSend(settingListWrite(list, sender->currentIndex()), *state_, *comps_); });
+}
+
+namespace {
+
+std::array<int, 8> items(const std::array<QComboBox*, 8>& lists)
+{
+    std::array<int, 8> out{};
+    for (int bit = 0; bit < 8; ++bit)
+        out[bit] = lists[bit]->currentIndex();
+    return out;
+}
+
+} // namespace
+
+void PageSettingsWidget::cbSettingBit0KeyDown(int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    showErrors([&] {
+        askThenSend(
+            [&] {
+                return optionByteWrite('N', state_->Settings.OptionBits1(), items(cbSettingBit));
+            },
+            *state_, *comps_);
+    });
+}
+
+void PageSettingsWidget::cbSettingBit0bKeyDown(int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    showErrors([&] {
+        askThenSend(
+            [&] {
+                return optionByteWrite('O', state_->Settings.OptionBits2(), items(cbSettingBitB));
+            },
+            *state_, *comps_);
+    });
+}
+
+void PageSettingsWidget::cbSettingEBit0KeyDown(int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    showErrors([&] {
+        askThenSend(
+            [&] {
+                return extOptionBitWrite(0, state_->Settings.ExtOptionBits(),
+                                         cbSettingEBit[0]->currentIndex());
+            },
+            *state_, *comps_);
+    });
+}
+
+void PageSettingsWidget::cbSettingEBit1KeyDown(int key)
+{
+    if (!isEnterKey(key) || !state_)
+        return;
+    showErrors([&] {
+        askThenSend(
+            [&] {
+                return extOptionBitWrite(1, state_->Settings.ExtOptionBits(),
+                                         cbSettingEBit[1]->currentIndex());
+            },
+            *state_, *comps_);
+    });
 }
 
 } // namespace zkfront

@@ -1,5 +1,5 @@
 // Page 1 "Settings": the twelve protection settings and the eighteen option lists. Filled on
-// page entry; the writes on Enter come with the settings writes.
+// page entry; Enter (Return or keypad Enter) in an edit or list writes its value to the relay.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +13,8 @@ class QLineEdit;
 namespace zkfront {
 
 class Led;
+class TComps;
+struct MainState;
 
 class PageSettingsWidget : public QWidget {
     Q_OBJECT
@@ -27,6 +29,25 @@ public:
     std::array<QComboBox*, 8> cbSettingBitB{}; // cbSettingBit0b..7b
     std::array<QComboBox*, 2> cbSettingEBit{}; // cbSettingEBit0, cbSettingEBit1
     Led* CommsLED1;
+
+    // The state and link engine the writes use; until then Enter writes nothing.
+    void attachWrites(MainState& state, TComps& comps);
+
+    // Key handlers: `sender` is the control that has the focus, `key` a Qt key code. Only
+    // Enter acts; the arrow keys move a list's selection without writing.
+    void ebSetting1KeyDown(QLineEdit* sender, int key);
+    void ebSetting2KeyDown(QComboBox* sender, int key); // ebSetting2 and ebSetting6
+    void cbSettingBit0KeyDown(int key);                 // the eight lists of "N"
+    void cbSettingBit0bKeyDown(int key);                // the eight lists of "O"
+    void cbSettingEBit0KeyDown(int key);
+    void cbSettingEBit1KeyDown(int key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainState* state_ = nullptr;
+    TComps* comps_ = nullptr;
 };
 
 } // namespace zkfront

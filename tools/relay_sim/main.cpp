@@ -1,16 +1,19 @@
 // relay_sim: plays a relay with its fieldbus module on a pseudo-terminal or a tty.
 //
 //   relay_sim [--device PATH] [--silent] [--no-eot] [--noise P] [--seed N] [--log]
+//             [--boot-loader]
 //
 // First line on stdout: the device the PC should open. Then one command per line on stdin:
 // "silent on|off", "eot on|off", "noise P", "seed N", "module-request", "quit"; each is
 // confirmed on stdout with "ok <command>" or refused with "error: ...".
+#include "boot_loader.h"
 #include "relay_simulator.h"
 #include "sim_line.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +55,11 @@ int main(int argc, char* argv[])
                                      QStringLiteral("N"));
     const QCommandLineOption logOpt(QStringLiteral("log"),
                                     QStringLiteral("One line per received message on stderr."));
-    parser.addOptions({deviceOpt, silentOpt, noEotOpt, noiseOpt, seedOpt, logOpt});
+    const QCommandLineOption bootOpt(
+        QStringLiteral("boot-loader"),
+        QStringLiteral("\"+\" starts the boot loader (commands: boot script N answers, boot "
+                       "silent-from N, boot prompt-after N, boot report, boot reset)."));
+    parser.addOptions({deviceOpt, silentOpt, noEotOpt, noiseOpt, seedOpt, logOpt, bootOpt});
     parser.process(app);
 
     relaysim::RelaySimulator sim;
@@ -90,8 +97,23 @@ int main(int argc, char* argv[])
     }
     printLine(stdout, path);
 
+    const bool bootMode = parser.isSet(bootOpt);
+    relaysim::BootLoader boot;
+    QTimer startSignal;
+    startSignal.setSingleShot(true);
+    QObject::connect(&startSignal, &QTimer::timeout, &line, [&] {
+        line.send(boot.startSignal());
+        if (boot.awaitingStart())
+            startSignal.start(1000);
+    });
     QObject::connect(&line, &relaysim::SimLine::received, &line,
-                     [&](const QByteArray& bytes) { line.send(sim.feed(bytes)); });
+                     [&](const QByteArray& bytes) {
+                         line.send(bootMode ? boot.route(bytes, sim) : sim.feed(bytes));
+                         // The receiver's start signal: first a little after "SEND:", so it
+                         // does not share a read with it, then once a second until a block.
+                         if (boot.awaitingStart() && !startSignal.isActive())
+                             startSignal.start(200);
+                     });
 
     QByteArray pendingInput;
     QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
@@ -110,7 +132,10 @@ int main(int argc, char* argv[])
         while ((eol = pendingInput.indexOf('\n')) >= 0) {
             const QString command = QString::fromLocal8Bit(pendingInput.left(eol));
             pendingInput.remove(0, eol + 1);
-            const relaysim::CommandResult result = sim.executeCommand(command);
+            const relaysim::CommandResult result =
+                bootMode && command.startsWith(QLatin1String("boot"))
+                    ? boot.executeCommand(command)
+                    : sim.executeCommand(command);
             line.send(result.output);
             if (!result.message.isEmpty())
                 printLine(stdout, result.message);

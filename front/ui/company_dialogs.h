@@ -1,0 +1,97 @@
+// The company profile dialog TForm5 and the company footer dialog TForm6. Each keeps its
+// record (see logic/company_files.h) as the buffer of both save and load, so a short file
+// leaves the rest of the record as it was.
+#pragma once
+
+#include "logic/company_files.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QFontDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zkfront {
+
+// The window system's 32-bit colour value of a colour, and back. A system colour (top bit
+// set) is shown as the palette's text colour.
+QColor colorFromStored(quint32 value);
+quint32 storedFromColor(const QColor& color);
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+
+    // True when no file error was left; callers may ignore it.
+    bool SaveProfile();
+    bool LoadProfile();
+
+    void bFontNameClick();
+    void Button1Click() { SaveProfile(); }
+
+    QLineEdit* CompName;
+    QPushButton* bFontName;
+    QPlainTextEdit* Memo1;
+    QLineEdit* CompTel;
+    QLineEdit* CompFax;
+    QLineEdit* CompEmail;
+    QLineEdit* CompContact;
+    QPushButton* Button1;
+    QFontDialog* FontDialog1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QByteArray record_;
+    quint32 nameColor_;
+};
+
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm6(QWidget* parent = nullptr);
+
+    bool SaveFooter();
+    bool LoadFooter();
+
+    void bFontClick();
+    void bSaveClick() { SaveFooter(); }
+    // The date and time preview of now.
+    void showPreview();
+
+    QLineEdit* tbCompCom;
+    QCheckBox* cbComments;
+    QRadioButton* ComleftJust;
+    QRadioButton* ComCenterJust;
+    QRadioButton* ComRightJust;
+    QCheckBox* cbTimeDate;
+    QRadioButton* TDLeftJust;
+    QRadioButton* TDCenterJust;
+    QRadioButton* TDRightJust;
+    QLabel* lCompDate;
+    QLabel* lCompTime;
+    QPushButton* bFont;
+    QPushButton* bSave;
+    QFontDialog* FontDialog1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CompanyFooter fromControls() const;
+    void toControls(const CompanyFooter& footer);
+
+    QButtonGroup* commentGroup_;
+    QButtonGroup* timeDateGroup_;
+    QByteArray record_;
+    quint32 commentColor_;
+};
+
+} // namespace zkfront

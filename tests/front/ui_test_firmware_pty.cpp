@@ -1,0 +1,269 @@
+// The firmware download over a pseudo-terminal against the relay simulator's boot loader
+// (relay_sim --boot-loader): the real port, the link engine with its timers, and the real
+// waits. The boot loader checks every block and reports what it received.
+#include "firmware/firmware_download.h"
+#include "link/comps.h"
+#include "link/main_state.h"
+#include "qt_serial_link.h"
+#include "scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zkfront;
+using Phase = FirmwareDownload::Phase;
+
+namespace {
+
+// The simulator program: as the build names it, else beside the tests in the build tree.
+QString relaySimPath()
+{
+    const QString fromEnv = qEnvironmentVariable("RELAY_SIM");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+#ifdef RELAY_SIM_PATH
+    return QStringLiteral(RELAY_SIM_PATH);
+#else
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../../tools/relay_sim/relay_sim"));
+#endif
+}
+
+// Every byte value, and not a whole number of blocks.
+QByteArray allByteValues(int size)
+{
+    QByteArray out(size, '\0');
+    for (int i = 0; i < size; ++i)
+        out[i] = char((i * 37 + i / 256) & 0xFF);
+    return out;
+}
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct FirmwarePtyTest : ::testing::Test {
+    QTemporaryDir dir;
+    suite::ScriptedDialogs dialogs;
+    QProcess sim;
+    MainState state;
+    suite::QtSerialLink port;
+    TComps comps{state};
+    FirmwareDownload fw{state, comps, port};
+    QByteArray file = allByteValues(1000);
+
+    void SetUp() override
+    {
+        const QString program = relaySimPath();
+        ASSERT_TRUE(QFileInfo(program).isExecutable())
+            << "relay_sim not built at " << program.toStdString();
+        sim.start(program, {QStringLiteral("--boot-loader")});
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        const QString device = readLine();
+        ASSERT_FALSE(device.isEmpty());
+        suite::PortSettings settings;
+        settings.Port = device;
+        port.setSettings(settings);
+        port.open();
+        comps.setPort(&port);
+        QObject::connect(&port, &suite::SerialLink::received, &comps,
+                         [this](const QByteArray& chunk) { comps.receive(chunk); });
+        state.SendNext = true;
+        fw.StartTimeoutMs = 3000;
+        fw.AnswerTimeoutMs = 300;
+    }
+
+    void TearDown() override
+    {
+        port.close();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.write("quit\n");
+            if (!sim.waitForFinished(3000))
+                sim.kill();
+            sim.waitForFinished(3000);
+        }
+    }
+
+    QString readLine()
+    {
+        while (!sim.canReadLine())
+            if (!sim.waitForReadyRead(5000))
+                return {};
+        return QString::fromLocal8Bit(sim.readLine()).trimmed();
+    }
+
+    // A command to the simulator; returns its answer line.
+    QString command(const QString& line)
+    {
+        sim.write((line + QLatin1Char('\n')).toLocal8Bit());
+        sim.waitForBytesWritten(3000);
+        return readLine();
+    }
+
+    // The boot loader's report as key and value.
+    QMap<QString, QString> report()
+    {
+        const QString line = command(QStringLiteral("boot report"));
+        QMap<QString, QString> out;
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype eq = word.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                out[word.left(eq)] = word.mid(eq + 1);
+        }
+        return out;
+    }
+
+    QString writeFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("relay.enc"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(file);
+        return path;
+    }
+
+    // "Write", then wait until the transfer is over (or the download gave up).
+    void download()
+    {
+        fw.openFile(writeFile());
+        fw.sbWriteClick();
+        ASSERT_TRUE(fw.lineHeld());
+        ASSERT_TRUE(runUntil(
+            [this] { return fw.phase() == Phase::InBootMode || fw.phase() == Phase::Idle; }, 20000))
+            << "phase " << int(fw.phase());
+    }
+
+    // "Execute", and the poll running again afterwards.
+    void leaveAndPoll()
+    {
+        fw.sbExecuteClick();
+        ASSERT_TRUE(runUntil([this] { return !fw.lineHeld(); }, 5000));
+        pollALittle();
+    }
+
+    void pollALittle()
+    {
+        // The first request goes out on the sixth poll tick.
+        runUntil([] { return false; }, 1600);
+    }
+
+    static QByteArray hex(const QString& text)
+    {
+        return text == QLatin1String("-") ? QByteArray() : QByteArray::fromHex(text.toLatin1());
+    }
+};
+
+} // namespace
+
+TEST_F(FirmwarePtyTest, ImageArrivesByteExactAndThePollResumesAfterTheStartCommand)
+{
+    ASSERT_EQ(command(QStringLiteral("boot prompt-after 3")), "ok boot prompt-after 3");
+    download();
+    ASSERT_EQ(fw.phase(), Phase::InBootMode);
+    EXPECT_TRUE(comps.BootMode);
+    leaveAndPoll();
+
+    const auto r = report();
+    EXPECT_EQ(r["size"], "1000");
+    EXPECT_EQ(hex(r["image"]), file);
+    EXPECT_EQ(r["receipts"], "1,2,3,4,5,6,7,8");
+    EXPECT_EQ(r["errors"], "0");
+    EXPECT_EQ(r["eots"], "1");
+    EXPECT_EQ(r["left"], "1");
+    // Nothing but the exchange reached the boot loader while it ran...
+    EXPECT_EQ(r["stray"], "-");
+    // ...and afterwards the relay is polled again.
+    EXPECT_TRUE(hex(r["afterleave"]).contains('*')) << r["afterleave"].toStdString();
+    EXPECT_FALSE(comps.BootMode);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(fw.output(),
+              (QStringList{QStringLiteral("'%1' Loaded.").arg(dir.filePath("relay.enc")),
+                           InBootModeText, HexSelectedText, HexSelectedText, ReadyText,
+                           DownloadedText, BackInExecutionText}))
+        << "the \"D\" of \"SEND:\" counts as a second \"D\" answer";
+}
+
+TEST_F(FirmwarePtyTest, NakThenAckRetriesTheBlock)
+{
+    ASSERT_EQ(command(QStringLiteral("boot script 2 corrupt,corrupt,good")),
+              "ok boot script 2 corrupt,corrupt,good");
+    download();
+    ASSERT_EQ(fw.phase(), Phase::InBootMode);
+    const auto r = report();
+    EXPECT_EQ(r["receipts"], "1,2,2,2,3,4,5,6,7,8");
+    EXPECT_EQ(hex(r["image"]), file);
+    EXPECT_EQ(fw.figures().totalErr, 2);
+    EXPECT_EQ(r["eots"], "1");
+}
+
+TEST_F(FirmwarePtyTest, DuplicateAckDoesNotSkipABlock)
+{
+    // Block 3 is acknowledged twice and block 4 is refused once: the spare ACK must not pass
+    // for block 4.
+    ASSERT_EQ(command(QStringLiteral("boot script 3 dup")), "ok boot script 3 dup");
+    ASSERT_EQ(command(QStringLiteral("boot script 4 corrupt")), "ok boot script 4 corrupt");
+    download();
+    ASSERT_EQ(fw.phase(), Phase::InBootMode);
+    const auto r = report();
+    EXPECT_EQ(r["receipts"], "1,2,3,4,4,5,6,7,8");
+    EXPECT_EQ(r["errors"], "0");
+    EXPECT_EQ(hex(r["image"]), file);
+}
+
+TEST_F(FirmwarePtyTest, TenNaksGiveUpWithOneEotAndThePollResumes)
+{
+    ASSERT_EQ(command(QStringLiteral("boot script 2 corrupt,corrupt,corrupt,corrupt,corrupt,"
+                                     "corrupt,corrupt,corrupt,corrupt,corrupt")),
+              "ok boot script 2 corrupt,corrupt,corrupt,corrupt,corrupt,corrupt,corrupt,corrupt,"
+              "corrupt,corrupt");
+    download();
+    EXPECT_EQ(fw.phase(), Phase::Idle);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Total Errors exceed maximum count.\r"
+                                                           "Transmition Canceled.")});
+    EXPECT_EQ(fw.output().last(), DownloadErrorText);
+    EXPECT_FALSE(comps.BootMode);
+    pollALittle();
+    const auto r = report();
+    EXPECT_EQ(r["receipts"], "1,2,2,2,2,2,2,2,2,2,2");
+    EXPECT_EQ(r["eots"], "1");
+    // The relay is still in its boot loader: all it sees after the EOT is the resumed poll.
+    const QByteArray stray = hex(r["stray"]);
+    EXPECT_FALSE(stray.isEmpty());
+    for (char c : stray)
+        EXPECT_TRUE(QByteArray("*&!?#<^{}").contains(c)) << int(c);
+}
+
+TEST_F(FirmwarePtyTest, SilenceGivesUp)
+{
+    ASSERT_EQ(command(QStringLiteral("boot silent-from 3")), "ok boot silent-from 3");
+    QElapsedTimer clock;
+    clock.start();
+    download();
+    EXPECT_EQ(fw.phase(), Phase::Idle);
+    // Ten sends of block 3, each waited for once.
+    EXPECT_GE(clock.elapsed(), 10 * fw.AnswerTimeoutMs);
+    EXPECT_EQ(fw.output().last(), DownloadErrorText);
+    EXPECT_EQ(fw.figures().blocksTx, 2);
+    const auto r = report();
+    EXPECT_EQ(r["receipts"], "1,2,3,3,3,3,3,3,3,3,3,3");
+    EXPECT_EQ(r["eots"], "1");
+    EXPECT_TRUE(comps.Timer1->isActive());
+}
