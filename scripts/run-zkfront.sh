@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$root/build"
-"$root/scripts/build.sh" "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target ZkFront relay_sim
 
 sim_out="$(mktemp)"
 "$build/tools/relay_sim/relay_sim" --log >"$sim_out" 2>"$build/relay_sim.log" &
@@ -19,11 +20,6 @@ pty="$(head -n 1 "$sim_out")"
 echo "relay simulator on $pty (its log: $build/relay_sim.log)"
 
 zkfront="$build/front/ZkFront"
-if [ ! -x "$zkfront" ]; then
-    echo "ZkFront's main window is not built yet; the simulator runs until you press Ctrl+C."
-    wait $sim
-    exit 0
-fi
 ini="$build/front/ZkFront.ini"
 if [ -f "$ini" ] && grep -q '^\[ComPort\]' "$ini"; then
     sed -i "/^\[ComPort\]/,/^\[/ s|^Port=.*|Port=$pty|" "$ini"

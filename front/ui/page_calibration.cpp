@@ -4,10 +4,9 @@
 #include "link/main_state.h"
 #include "logic/settings_writes.h"
 #include "ui/led.h"
+#include "ui/pages.h"
 
-#include <QClipboard>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,21 +16,6 @@
 #include <algorithm>
 
 namespace zkfront {
-
-namespace {
-
-// The edits' maximum lengths limit typing only, as the relay values the page fills in may be
-// longer (the "0000" shown before any report). True when `event` would type past the limit.
-bool typesPastLimit(QLineEdit* edit, QKeyEvent* event, int limit)
-{
-    const QString typed =
-        event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return false;
-    return edit->text().size() - edit->selectedText().size() + typed.size() > limit;
-}
-
-} // namespace
 
 PageCalibrationWidget::PageCalibrationWidget(QWidget* parent) : QWidget(parent)
 {

@@ -5,12 +5,11 @@
 #include "logic/page_fill.h"
 #include "logic/settings_writes.h"
 #include "ui/led.h"
+#include "ui/pages.h"
 
-#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,17 +21,6 @@
 namespace zkfront {
 
 namespace {
-
-// The edits' maximum lengths limit typing only, as the relay values the page fills in may be
-// longer (the "0000" shown before any report). True when `event` would type past the limit.
-bool typesPastLimit(QLineEdit* edit, QKeyEvent* event, int limit)
-{
-    const QString typed =
-        event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return false;
-    return edit->text().size() - edit->selectedText().size() + typed.size() > limit;
-}
 
 QComboBox* makeList(QWidget* parent, const QString& name, const QStringList& items)
 {

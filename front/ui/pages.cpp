@@ -3,10 +3,13 @@
 #include "logic/page_fill.h"
 #include "ui/led.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -44,6 +47,15 @@ Led* addCommsLed(QWidget* page, QBoxLayout* layout, const QString& name)
     row->addWidget(led);
     layout->addLayout(row);
     return led;
+}
+
+bool typesPastLimit(QLineEdit* edit, QKeyEvent* event, int limit)
+{
+    const QString typed =
+        event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    return edit->text().size() - edit->selectedText().size() + typed.size() > limit;
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QKeyEvent;
+class QLineEdit;
 
 namespace zkfront {
 
@@ -17,6 +19,9 @@ void applyPageFill(QWidget* page, const PageFill& fill);
 
 // A "Comms" LED at the right of its own row at the end of `layout`, named `name`.
 Led* addCommsLed(QWidget* page, QBoxLayout* layout, const QString& name);
+// The edits' maximum lengths limit typing only, as the relay values the pages fill in may be
+// longer (the "0000" shown before any report). True when `event` would type past the limit.
+bool typesPastLimit(QLineEdit* edit, QKeyEvent* event, int limit);
 // A label with an object name.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text = {});
 

@@ -2,15 +2,11 @@
 // simulator reports must reach the pages' controls through the extractors, the data objects
 // and the display refresh.
 #include "fake_serial_link.h"
-#include "link/comps.h"
-#include "paths.h"
 #include "relay_simulator.h"
 #include "reply_fixture.h"
-#include "scripted_dialogs.h"
 #include "ui/led.h"
-#include "ui/main_window.h"
 #include "ui/page_log.h"
-#include "ui/password_dialogs.h"
+#include "window_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +20,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -34,19 +29,12 @@ using namespace zkfront;
 
 namespace {
 
-struct ActualPageTest : ::testing::Test {
-    QTemporaryDir dir;
-    suite::ScriptedDialogs dialogs;
+struct ActualPageTest : ::testing::Test, WindowHarness {
     suite::FakeSerialLink port;
     relaysim::RelaySimulator sim;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TPasswordDlg> passwordDlg;
-    std::unique_ptr<TComps> comps;
 
     ActualPageTest()
     {
-        suite::Paths::setProgramDir(dir.path());
-        suite::Paths::setCurrentDir(dir.path());
         QLocale::setDefault(QLocale::c());
         // The relay answers every request on the line at once.
         port.onWrite = [this](const QByteArray& bytes) {
@@ -57,29 +45,15 @@ struct ActualPageTest : ::testing::Test {
     }
     ~ActualPageTest() override
     {
-        comps.reset();
-        passwordDlg.reset();
-        form.reset();
-        suite::Paths::setProgramDir({});
-        suite::Paths::setCurrentDir({});
+        closeWindow();
         QLocale::setDefault(QLocale::system());
     }
 
     void start(const QByteArray& ini = {})
     {
-        if (!ini.isEmpty()) {
-            QFile f(dir.filePath("ZkFront.ini"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(ini);
-        }
-        form = std::make_unique<TForm1>(port);
-        passwordDlg = std::make_unique<TPasswordDlg>(
-            form->state(), form->fixedCodes(), [this] { return form->currentPage(); },
-            [this] { form->showPage(0); });
-        form->setPasswordDlg(passwordDlg.get());
-        comps = std::make_unique<TComps>(form->state());
-        comps->setPort(&port);
-        form->setComps(comps.get());
+        if (!ini.isEmpty())
+            writeIni(ini);
+        create(port);
         // The test drives the ticks itself.
         for (QTimer* t : {comps->Timer1, comps->Timer2, comps->Timer3, comps->Timer4, comps->Timer5,
                           comps->Timer6})

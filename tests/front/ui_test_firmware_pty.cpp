@@ -6,14 +6,12 @@
 #include "link/main_state.h"
 #include "qt_serial_link.h"
 #include "scripted_dialogs.h"
+#include "window_harness.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,20 +22,6 @@ using namespace zkfront;
 using Phase = FirmwareDownload::Phase;
 
 namespace {
-
-// The simulator program: as the build names it, else beside the tests in the build tree.
-QString relaySimPath()
-{
-    const QString fromEnv = qEnvironmentVariable("RELAY_SIM");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-#ifdef RELAY_SIM_PATH
-    return QStringLiteral(RELAY_SIM_PATH);
-#else
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../../tools/relay_sim/relay_sim"));
-#endif
-}
 
 // Every byte value, and not a whole number of blocks.
 QByteArray allByteValues(int size)
@@ -63,7 +47,7 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
 struct FirmwarePtyTest : ::testing::Test {
     QTemporaryDir dir;
     suite::ScriptedDialogs dialogs;
-    QProcess sim;
+    SimulatorProcess sim;
     MainState state;
     suite::QtSerialLink port;
     TComps comps{state};
@@ -72,12 +56,10 @@ struct FirmwarePtyTest : ::testing::Test {
 
     void SetUp() override
     {
-        const QString program = relaySimPath();
-        ASSERT_TRUE(QFileInfo(program).isExecutable())
-            << "relay_sim not built at " << program.toStdString();
-        sim.start(program, {QStringLiteral("--boot-loader")});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        const QString device = readLine();
+        ASSERT_TRUE(SimulatorProcess::built())
+            << "relay_sim not built at " << SimulatorProcess::program().toStdString();
+        ASSERT_TRUE(sim.start({QStringLiteral("--boot-loader")}));
+        const QString device = QString::fromLocal8Bit(sim.pty);
         ASSERT_FALSE(device.isEmpty());
         suite::PortSettings settings;
         settings.Port = device;
@@ -94,28 +76,14 @@ struct FirmwarePtyTest : ::testing::Test {
     void TearDown() override
     {
         port.close();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.kill();
-            sim.waitForFinished(3000);
-        }
-    }
-
-    QString readLine()
-    {
-        while (!sim.canReadLine())
-            if (!sim.waitForReadyRead(5000))
-                return {};
-        return QString::fromLocal8Bit(sim.readLine()).trimmed();
+        sim.quit();
     }
 
     // A command to the simulator; returns its answer line.
     QString command(const QString& line)
     {
-        sim.write((line + QLatin1Char('\n')).toLocal8Bit());
-        sim.waitForBytesWritten(3000);
-        return readLine();
+        sim.send(line.toLocal8Bit());
+        return QString::fromLocal8Bit(sim.readLine());
     }
 
     // The boot loader's report as key and value.

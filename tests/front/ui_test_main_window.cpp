@@ -1,9 +1,5 @@
 #include "fake_serial_link.h"
-#include "link/comps.h"
-#include "paths.h"
-#include "scripted_dialogs.h"
 #include "ui/led.h"
-#include "ui/main_window.h"
 #include "ui/page_actual.h"
 #include "ui/page_faults.h"
 #include "ui/page_firmware.h"
@@ -12,7 +8,7 @@
 #include "ui/page_profibus.h"
 #include "ui/page_rtc.h"
 #include "ui/pages.h"
-#include "ui/password_dialogs.h"
+#include "window_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLCDNumber>
 #include <QLabel>
@@ -30,7 +25,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -42,75 +36,15 @@ namespace {
 
 // The main window with the windows it works with, as start-up creates them, on a fake port
 // and a settings file in a temporary program folder.
-struct MainWindowTest : ::testing::Test {
-    QTemporaryDir dir;
-    suite::ScriptedDialogs dialogs;
+struct MainWindowTest : ::testing::Test, WindowHarness {
     suite::FakeSerialLink port;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TPasswordDlg> passwordDlg;
-    std::unique_ptr<TComps> comps;
 
-    MainWindowTest()
-    {
-        suite::Paths::setProgramDir(dir.path());
-        suite::Paths::setCurrentDir(dir.path());
-    }
-    ~MainWindowTest() override
-    {
-        comps.reset();
-        passwordDlg.reset();
-        form.reset();
-        suite::Paths::setProgramDir({});
-        suite::Paths::setCurrentDir({});
-    }
+    ~MainWindowTest() override { closeWindow(); }
 
-    QString iniPath() const { return dir.filePath("ZkFront.ini"); }
-    void writeIni(const QByteArray& text)
-    {
-        QFile f(iniPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QByteArray iniText() const
-    {
-        QFile f(iniPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    void create()
-    {
-        form = std::make_unique<TForm1>(port);
-        passwordDlg = std::make_unique<TPasswordDlg>(
-            form->state(), form->fixedCodes(), [this] { return form->currentPage(); },
-            [this] { form->showPage(0); });
-        form->setPasswordDlg(passwordDlg.get());
-        comps = std::make_unique<TComps>(form->state());
-        comps->setPort(&port);
-        form->setComps(comps.get());
-    }
-    void start()
-    {
-        create();
-        form->startUp();
-    }
-
-    // Answers the next access-code prompt with `code`, or presses Cancel when it is empty.
-    void answerPrompt(const QString& code)
-    {
-        dialogs.dialogs.push_back([code](QDialog& d) {
-            auto& prompt = static_cast<TPasswordDlg&>(d);
-            if (code.isEmpty()) {
-                prompt.CancelBtnClick();
-                return int(QDialog::Rejected);
-            }
-            prompt.Password->setText(code);
-            prompt.OKBtnClick();
-            return prompt.result();
-        });
-    }
+    void create() { WindowHarness::create(port); }
+    void start() { WindowHarness::start(port); }
 
     QAction* action(const char* name) const { return form->findChild<QAction*>(name); }
-    template <class T> T* control(const char* name) const { return form->findChild<T*>(name); }
 
     void clickTab(int index)
     {

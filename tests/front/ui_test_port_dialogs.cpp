@@ -1,10 +1,9 @@
 // The port set-up dialog through the main window's menu, and the download options dialog.
 #include "fake_serial_link.h"
 #include "ini_file.h"
-#include "paths.h"
 #include "scripted_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/port_dialogs.h"
+#include "window_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,18 +20,13 @@ using namespace zkfront;
 
 namespace {
 
-struct PortSetup : ::testing::Test {
-    QTemporaryDir dir;
-    suite::ScriptedDialogs dialogs;
+struct PortSetup : ::testing::Test, WindowHarness {
     suite::FakeSerialLink port;
-    std::unique_ptr<TForm1> form;
     std::unique_ptr<TFComP> setup;
 
     PortSetup()
     {
-        suite::Paths::setProgramDir(dir.path());
-        suite::Paths::setCurrentDir(dir.path());
-        form = std::make_unique<TForm1>(port);
+        createForm(port);
         setup = std::make_unique<TFComP>(port);
         form->Windows.FComP = setup.get();
         port.open();
@@ -40,9 +34,7 @@ struct PortSetup : ::testing::Test {
     ~PortSetup() override
     {
         setup.reset();
-        form.reset();
-        suite::Paths::setProgramDir({});
-        suite::Paths::setCurrentDir({});
+        closeWindow();
     }
 
     // Opens "&Com Port settings"; the dialog shows, `name` is typed in (unless null) and

@@ -2,20 +2,14 @@
 // the module's address request, the labels, the alternating module requests and the serial
 // write after the unlock.
 #include "fake_serial_link.h"
-#include "link/comps.h"
 #include "paths.h"
 #include "qt_serial_link.h"
 #include "scripted_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/page_profibus.h"
-#include "ui/password_dialogs.h"
+#include "window_harness.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -30,16 +24,6 @@ using namespace zkfront;
 
 namespace {
 
-// The simulator program, next to this test in the build tree unless RELAY_SIM names it.
-QString relaySimPath()
-{
-    const QString env = qEnvironmentVariable("RELAY_SIM");
-    if (!env.isEmpty())
-        return env;
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../../tools/relay_sim/relay_sim"));
-}
-
 void stopTimers(TComps& comps)
 {
     for (QTimer* t : {comps.Timer1, comps.Timer2, comps.Timer3, comps.Timer4, comps.Timer5,
@@ -49,45 +33,31 @@ void stopTimers(TComps& comps)
 
 // The main window with its link engine and the fieldbus access prompt, its port on the
 // simulator's pty, showing page 7. Every timer is stopped: the test ticks Timer3 itself.
-struct ProfibusOnSimulator : ::testing::Test {
-    QTemporaryDir dir;
-    suite::ScriptedDialogs dialogs;
-    QProcess sim;
-    QByteArray simLog; // the simulator's "rx ..." lines so far
+struct ProfibusOnSimulator : ::testing::Test, WindowHarness {
+    SimulatorProcess sim;
+    QByteArray& simLog = sim.log; // the simulator's "rx ..." lines so far
     suite::QtSerialLink port;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TComps> comps;
     std::unique_ptr<TProfiPassword> profiPassword;
     PageProfibusWidget* page = nullptr;
 
     void SetUp() override
     {
-        suite::Paths::setProgramDir(dir.path());
-        suite::Paths::setCurrentDir(dir.path());
-        const QString program = relaySimPath();
-        if (!QFileInfo(program).isExecutable())
-            GTEST_SKIP() << "relay simulator not built: " << program.toStdString();
-        sim.start(program, {QStringLiteral("--log")});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
-        }
-        if (!sim.canReadLine()) {
-            const QByteArray err = sim.readAllStandardError();
+        if (!SimulatorProcess::built())
+            GTEST_SKIP() << "relay simulator not built: "
+                         << SimulatorProcess::program().toStdString();
+        ASSERT_TRUE(sim.start({QStringLiteral("--log")}));
+        if (sim.pty.isEmpty()) {
+            const QByteArray err = sim.collectLog();
             if (err.contains("pty"))
                 GTEST_SKIP() << "no pseudo-terminal here: " << err.constData();
             FAIL() << "no device line; stderr: " << err.constData();
         }
-        const QByteArray device = sim.readLine().trimmed();
+        const QByteArray device = sim.pty;
 
-        QFile ini(dir.filePath("ZkFront.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[ComPort]\nPort=" + device + "\n");
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(writeIni("[ComPort]\nPort=" + device + "\n"));
 
-        form = std::make_unique<TForm1>(port);
-        comps = std::make_unique<TComps>(form->state());
-        comps->setPort(&port);
-        form->setComps(comps.get());
+        createForm(port);
+        createComps();
         profiPassword = std::make_unique<TProfiPassword>(form->fixedCodes());
         form->setProfiPassword(profiPassword.get());
         stopTimers(*comps);
@@ -103,27 +73,17 @@ struct ProfibusOnSimulator : ::testing::Test {
     {
         comps.reset();
         profiPassword.reset();
-        form.reset();
-        if (sim.state() == QProcess::Running) {
-            sim.write("quit\n");
-            if (!sim.waitForFinished(3000))
-                sim.kill();
-        }
-        suite::Paths::setProgramDir({});
-        suite::Paths::setCurrentDir({});
+        closeWindow();
+        sim.quit();
     }
 
-    void command(const char* line)
-    {
-        sim.write(QByteArray(line) + "\n");
-        ASSERT_TRUE(sim.waitForBytesWritten(3000));
-    }
+    void command(const char* line) { ASSERT_TRUE(sim.send(line)); }
     // Waits until the simulator has logged `line` `times` times in all.
     bool logged(const QByteArray& line, int times = 1, int ms = 3000)
     {
         return QTest::qWaitFor(
             [&] {
-                simLog += sim.readAllStandardError();
+                sim.collectLog();
                 return simLog.count(line + "\n") >= times;
             },
             ms);

@@ -2,17 +2,13 @@
 // real serial port, driven through its controls, with the dialogs answered by script. The
 // simulator logs every message it takes ("rx ..." on its standard error).
 #include "clock.h"
-#include "link/comps.h"
 #include "logic/relay_commands.h"
-#include "paths.h"
 #include "qt_serial_link.h"
-#include "scripted_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/page_faults.h"
 #include "ui/page_iomap.h"
 #include "ui/page_rtc.h"
 #include "ui/page_settings.h"
-#include "ui/password_dialogs.h"
+#include "window_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +17,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -38,73 +31,32 @@ using namespace zkfront;
 
 namespace {
 
-QString simulatorPath()
-{
-    const QString env = qEnvironmentVariable("RELAY_SIM");
-    if (!env.isEmpty())
-        return env;
-#ifdef RELAY_SIM_PATH
-    return QStringLiteral(RELAY_SIM_PATH);
-#else
-    // The build tree: tests/front/<this program> and tools/relay_sim/relay_sim.
-    return QCoreApplication::applicationDirPath() +
-           QStringLiteral("/../../tools/relay_sim/relay_sim");
-#endif
-}
-
-struct WritesEndToEnd : ::testing::Test {
-    QTemporaryDir dir;
-    suite::ScriptedDialogs dialogs;
-    QProcess sim;
-    QByteArray simLog;
+struct WritesEndToEnd : ::testing::Test, WindowHarness {
+    SimulatorProcess sim;
+    QByteArray& simLog = sim.log;
     suite::QtSerialLink port;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TPasswordDlg> passwordDlg;
-    std::unique_ptr<TComps> comps;
 
     void SetUp() override
     {
-        const QString program = simulatorPath();
-        ASSERT_TRUE(QFileInfo::exists(program))
-            << "relay simulator not built: " << program.toStdString();
-        sim.start(program, {QStringLiteral("--log")});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
-        const QByteArray pty = sim.readLine().trimmed();
+        ASSERT_TRUE(QFileInfo::exists(SimulatorProcess::program()))
+            << "relay simulator not built: " << SimulatorProcess::program().toStdString();
+        ASSERT_TRUE(sim.start({QStringLiteral("--log")}));
+        const QByteArray pty = sim.pty;
         ASSERT_TRUE(pty.startsWith("/dev/")) << pty.constData();
 
-        suite::Paths::setProgramDir(dir.path());
-        suite::Paths::setCurrentDir(dir.path());
-        QFile ini(dir.filePath(QStringLiteral("ZkFront.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[ComPort]\r\nPort=" + pty + "\r\n");
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(writeIni("[ComPort]\r\nPort=" + pty + "\r\n"));
         suite::Clock::set(QDateTime(QDate(2024, 3, 15), QTime(14, 7, 30)));
 
-        form = std::make_unique<TForm1>(port);
-        passwordDlg = std::make_unique<TPasswordDlg>(
-            form->state(), form->fixedCodes(), [this] { return form->currentPage(); },
-            [this] { form->showPage(0); });
-        form->setPasswordDlg(passwordDlg.get());
-        comps = std::make_unique<TComps>(form->state());
-        comps->setPort(&port);
-        form->setComps(comps.get());
-        form->startUp();
+        start(port);
         ASSERT_TRUE(port.isOpen()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
     }
 
     void TearDown() override
     {
-        comps.reset();
-        passwordDlg.reset();
-        form.reset();
+        closeWindow();
         port.close();
-        sim.write("quit\n");
-        if (!sim.waitForFinished(3000))
-            sim.kill();
+        sim.quit();
         suite::Clock::set({});
-        suite::Paths::setProgramDir({});
-        suite::Paths::setCurrentDir({});
     }
 
     // Runs the event loop until `done` holds or `ms` pass; the log is collected meanwhile.
@@ -114,9 +66,9 @@ struct WritesEndToEnd : ::testing::Test {
         clock.start();
         while (!done() && clock.elapsed() < ms) {
             QTest::qWait(20);
-            simLog += sim.readAllStandardError();
+            sim.collectLog();
         }
-        simLog += sim.readAllStandardError();
+        sim.collectLog();
         return done();
     }
     bool simSaw(const QByteArray& line)
@@ -133,17 +85,6 @@ struct WritesEndToEnd : ::testing::Test {
         form->showPage(page);
         form->TabbedNotebook1Click();
     }
-    // Answers the next access-code prompt with `code`.
-    void answerPrompt(const QString& code)
-    {
-        dialogs.dialogs.push_back([code](QDialog& d) {
-            auto& prompt = static_cast<TPasswordDlg&>(d);
-            prompt.Password->setText(code);
-            prompt.OKBtnClick();
-            return prompt.result();
-        });
-    }
-    template <class T> T* control(const char* name) const { return form->findChild<T*>(name); }
 };
 
 } // namespace
