@@ -26,7 +26,7 @@ public:
     explicit TComps(MainState& state, QObject* parent = nullptr);
     ~TComps() override;
 
-        // The port the poll and the module requests write to (not owned; may be closed).
+    // The port the poll and the module requests write to (not owned; may be closed).
     void setPort(suite::SerialLink* port) { port_ = port; }
     suite::SerialLink* port() const { return port_; }
 

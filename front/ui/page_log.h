@@ -5,9 +5,6 @@
 
 namespace zkfront {
 
-// The window test written before the plot existed finds the plot under this name.
-using PlotPlaceholder = TrendPlot;
-
 // Page 5 "Log": the trend plot with its recording tool bar and the recording lamp.
 class PageLogWidget : public QWidget {
     Q_OBJECT

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, PathSectionWithoutKeysGivesTheLogDefault)
     start();
     EXPECT_EQ(form->state().LogPath, dir.path() + "\\\\Log");
     EXPECT_EQ(form->state().InstPath, dir.path() + "\\");
-    EXPECT_EQ(control<PlotPlaceholder>("iPlot1")->logFileName(), form->state().LogPath);
+    EXPECT_EQ(control<TrendPlot>("iPlot1")->logFileName(), form->state().LogPath);
 }
 
 TEST_F(MainWindowTest, PortInUseIsReportedAndTheProgramRunsOn)
