@@ -7,6 +7,7 @@
 #include "paths.h"
 #include "serial_link.h"
 #include "ui/display_view.h"
+#include "ui/help.h"
 #include "ui/led.h"
 #include "ui/page_calibration.h"
 #include "ui/page_settings.h"
@@ -21,16 +22,21 @@
 #include "ui/password_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,6 +52,13 @@ namespace {
 const QString FormSection = QStringLiteral("FORM");
 const QString SiteToolSection = QStringLiteral("SiteTool");
 const QString PathSection = QStringLiteral("PATH");
+// The help context number a control or menu item carries for F1.
+const char* const HelpContextProperty = "helpContext";
+
+int helpContextOf(const QObject* object)
+{
+    return object ? object->property(HelpContextProperty).toInt() : 0;
+}
 
 // Runs `f`; an error it raises is shown in an error box and the program goes on, as the
 // framework did for errors that escaped a handler.
@@ -73,6 +86,7 @@ TForm1::TForm1(suite::SerialLink& port, QWidget* parent)
     createPages();
     createMenus();
     createToolBar();
+    createHelpCalls();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -161,8 +175,55 @@ void TForm1::setProfiPassword(TProfiPassword* dlg)
     pageProfibus->setProfiPassword(dlg);
 }
 
+void TForm1::createHelpCalls()
+{
+    for (Led* led : {pageActual->LedTripOC, pageActual->LedTripUb, pageActual->LedTripSP,
+                     pageActual->LedTripUV, pageActual->LedTripOV, pageActual->LedTripRS,
+                     pageActual->LedTripRTD1, pageActual->LedTripRTD2, pageActual->LedTripRTD3,
+                     pageActual->LedTripPR, pageActual->LedTripUC, pageActual->LedTripEL,
+                     pageActual->LedTripFC, pageActual->LedTripEF, pageActual->LedTripSC})
+        led->installEventFilter(this);
+
+    for (QLineEdit* edit : {pageActual->ActualRS1, pageActual->ActualRS2, pageActual->ActualRS3,
+                            pageActual->ActualRS4, pageActual->ActualRS5, pageActual->ActualRS6})
+        edit->setProperty(HelpContextProperty, 2000);
+    for (QWidget* control : pageSettings->findChildren<QLineEdit*>())
+        control->setProperty(HelpContextProperty, 2000);
+    for (QWidget* control : pageSettings->findChildren<QComboBox*>())
+        control->setProperty(HelpContextProperty, 2000);
+    pageLog->iPlot1->setProperty(HelpContextProperty, 7000);
+    if (auto* contents = findChild<QAction*>(QStringLiteral("Contents1")))
+        contents->setProperty(HelpContextProperty, 15);
+    if (auto* helpMenu = findChild<QMenu*>(QStringLiteral("Help1")))
+        helpMenu->installEventFilter(this); // F1 on a highlighted item
+
+    // F1 asks the focused control, then its parents, for a context; without one nothing opens.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [] {
+        for (const QObject* o = QApplication::focusWidget(); o; o = o->parent()) {
+            if (const int context = helpContextOf(o)) {
+                help::showHelp(context);
+                return;
+            }
+        }
+    });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        watched->objectName().startsWith(QLatin1StringView("LedTrip"))) {
+        LedTripUCDblClick();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            if (const int context = helpContextOf(menu->activeAction())) {
+                help::showHelp(context);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == TabbedNotebook1 || watched == TabbedNotebook1->tabBar())) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -224,9 +285,8 @@ void TForm1::setComps(TComps* comps)
     connect(tbTx, &QAction::triggered, pageIOMap, &PageIOMapWidget::tbTxClick);
     connect(comps, &TComps::resendStopped, this,
             [this](const QString& text) { setStatusPanel(0, text); });
-    if (auto* reset = pageActual->findChild<QPushButton*>(QStringLiteral("Button1")))
-        connect(reset, &QPushButton::clicked, this,
-                [this] { showErrors([this] { resetRelay(*comps_); }); });
+    connect(pageActual->Button1, &QPushButton::clicked, this,
+            [this] { showErrors([this] { resetRelay(*comps_); }); });
 }
 
 QString TForm1::GetR2Timer() const
@@ -462,12 +522,16 @@ void TForm1::clockPrompt()
             PasswordDlg->ClearCancelBtnState();
         }
     }
+    // The clock displays show leading zeros, as the display refresh writes them.
+    const auto show = [](QLCDNumber* lcd, int value) {
+        lcd->display(QStringLiteral("%1").arg(value, lcd->digitCount(), 10, QLatin1Char('0')));
+    };
     const TzkRTC& rtc = state_.RTC;
-    pageRTC->ssRTCYear->display(rtc.Year() + 2000);
-    pageRTC->ssRTCMonth->display(rtc.Month());
-    pageRTC->ssRTCDay->display(rtc.Day());
-    pageRTC->ssRTCHour->display(rtc.Hour());
-    pageRTC->ssRTCMin->display(rtc.Minute());
+    show(pageRTC->ssRTCYear, rtc.Year() + 2000);
+    show(pageRTC->ssRTCMonth, rtc.Month());
+    show(pageRTC->ssRTCDay, rtc.Day());
+    show(pageRTC->ssRTCHour, rtc.Hour());
+    show(pageRTC->ssRTCMin, rtc.Minute());
 }
 
 void TForm1::prepareProfibusPage()

@@ -160,6 +160,9 @@ private:
     void createPages();
     void createMenus();
     void createToolBar();
+    // F1 help by the context of the focused control (or the highlighted menu item), and the
+    // trip LEDs' double-click help.
+    void createHelpCalls();
     void setSiteToolMode(bool on);
     // Shows the access-code prompt; true when a code was accepted (the report is cleared).
     bool askAccessCode();

@@ -2,12 +2,16 @@
 
 #include "ui/led.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace zkfront {
@@ -103,6 +107,24 @@ PageActualWidget::PageActualWidget(QWidget* parent) : QWidget(parent)
     columns->addStretch();
     layout->addLayout(columns);
     layout->addStretch();
+
+    static const QRegularExpression valueBoxes(
+        QStringLiteral("^Actual(RS[1-6]|TRP[1-5]|RP([1-9]|1[0-3])|DPA[12])$"));
+    for (QLineEdit* box : findChildren<QLineEdit*>(valueBoxes))
+        box->installEventFilter(this);
+}
+
+bool PageActualWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        ActualRS1Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageActualWidget::ActualRS1Click()
+{
+    QApplication::beep();
 }
 
 QWidget* PageActualWidget::createValues()
@@ -228,6 +250,9 @@ QWidget* PageActualWidget::createConditions()
         }
         ++r;
     }
+    Button1 = new QPushButton(QStringLiteral("Reset"), box);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    g->addWidget(Button1, r, 0, 1, 3, Qt::AlignHCenter);
     return box;
 }
 

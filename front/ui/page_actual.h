@@ -4,6 +4,7 @@
 
 class QLCDNumber;
 class QLineEdit;
+class QPushButton;
 
 namespace zkfront {
 
@@ -14,6 +15,7 @@ class PageActualWidget : public QWidget {
     Q_OBJECT
 public:
     explicit PageActualWidget(QWidget* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QLabel* lComStatus;
     QLabel* lComms;
 
@@ -30,6 +32,11 @@ public:
     // Fieldbus address and whether the module called it new.
     QLineEdit *ActualDPA1, *ActualDPA2;
     QLCDNumber *RTClockYY, *RTClockMM, *RTClockDD, *RTClockHH, *RTClockNN;
+    // "Reset", beside the alarm and trip conditions; the main window wires the command.
+    QPushButton* Button1;
+
+    // A click on any of the 26 read-only value boxes only sounds the system beep.
+    void ActualRS1Click();
 
     Led *ledAlarmIS, *ledAlarmOC, *ledAlarmRS, *ledAlarmUb, *ledAlarmSP, *ledAlarmUC, *ledAlarmEL,
         *ledAlarmUV, *ledAlarmOV, *ledAlarmRTD1, *ledAlarmRTD2, *ledAlarmRTD3, *ledAlarmFC,

@@ -48,9 +48,9 @@ PageFaultsWidget::PageFaultsWidget(QWidget* parent) : QWidget(parent)
     lfaults2 = valueLabel(counters, QStringLiteral("lfaults2"), 70);
     lfaults3 = valueLabel(counters, QStringLiteral("lfaults3"), 70);
     int row = 0;
-    for (auto [caption, label] : {std::pair{"Running Hours", lfaults1},
-                                  std::pair{"Trip Faults", lfaults2},
-                                  std::pair{"Start Ups", lfaults3}}) {
+    for (auto [caption, label] :
+         {std::pair{"Running hour counter", lfaults1}, std::pair{"Trip faults counter", lfaults2},
+          std::pair{"Start up counter", lfaults3}}) {
         countersGrid->addWidget(new QLabel(QLatin1StringView(caption), counters), row, 0);
         countersGrid->addWidget(label, row, 1);
         ++row;

@@ -22,9 +22,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -405,4 +407,23 @@ TEST_F(MainWindowTest, MenuItemsAndShortcuts)
     ASSERT_EQ(form->TabbedNotebook1->count(), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(form->TabbedNotebook1->tabText(i), captions[i]);
+}
+
+TEST_F(MainWindowTest, ResetButtonOnTheActualPageSendsTheResetCommand)
+{
+    start();
+    port.writes.clear();
+    QPushButton* reset = control<QPushButton>("Button1");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->text(), "Reset");
+    QTest::mouseClick(reset, Qt::LeftButton);
+    ASSERT_EQ(port.writes.size(), 1);
+    EXPECT_EQ(port.writes.front(), QByteArray("$"));
+
+    // With the port closed nothing is sent and nothing is shown.
+    port.close();
+    const qsizetype messages = dialogs.messages.size();
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(port.writes.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), messages);
 }

@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -129,6 +131,18 @@ TEST_F(WritesEndToEnd, SettingIsWrittenAcknowledgedAndShownAtTheNextEntry)
 TEST_F(WritesEndToEnd, CounterIsReadBackAndConfirmed)
 {
     enterPage(3);
+    // Each counter's caption stands in the row of its "Change" button.
+    auto* faults = control<PageFaultsWidget>("PageFaults");
+    const char* captions[] = {"Running hour counter", "Trip faults counter", "Start up counter"};
+    for (int k = 1; k <= 3; ++k) {
+        int row = -1, column = -1, span = 0;
+        faults->countersGrid->getItemPosition(faults->countersGrid->indexOf(faults->FaultB[k]),
+                                              &row, &column, &span, &span);
+        auto* caption =
+            qobject_cast<QLabel*>(faults->countersGrid->itemAtPosition(row, 0)->widget());
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), QLatin1String(captions[k - 1]));
+    }
     answerPrompt(QStringLiteral("572"));
     QTest::mouseClick(control<QPushButton>("FaultB1"), Qt::LeftButton);
     auto* panel = control<QWidget>("RHCntrPanel");
