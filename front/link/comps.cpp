@@ -183,15 +183,14 @@ int TComps::ScanAck(QByteArrayView buffer)
 
 void TComps::receive(QByteArrayView chunk)
 {
-    quint64 seen[4] = {0, 0, 0, 0};
-    for (char c : chunk) {
-        const auto b = static_cast<unsigned char>(c);
-        seen[b >> 6] |= quint64(1) << (b & 63);
-    }
+    // Plain stores, one per byte: no dependency from one byte to the next.
+    bool seen[256] = {};
+    for (char c : chunk)
+        seen[static_cast<unsigned char>(c)] = true;
     Set targets = busy_;
-    for (int word = 0; word < 4; ++word)
-        for (quint64 bits = seen[word]; bits; bits &= bits - 1)
-            targets |= byLetter_[word * 64 + std::countr_zero(bits)];
+    for (unsigned char letter : startLetters_)
+        if (seen[letter])
+            targets |= byLetter_[letter];
     // In number order, so that of two extractors that write one field the same one wins.
     for (int word = 0; word < 2; ++word) {
         for (quint64 bits = targets.w[word]; bits; bits &= bits - 1) {
@@ -406,8 +405,12 @@ void TComps::configure()
                 emit linkAlive();
             }
         };
-        if (e->idleOnLetter())
-            byLetter_[static_cast<unsigned char>(spec.start[0])].add(number);
+        if (e->idleOnLetter()) {
+            const auto letter = static_cast<unsigned char>(spec.start[0]);
+            if (!startLetters_.contains(letter))
+                startLetters_.append(letter);
+            byLetter_[letter].add(number);
+        }
         else
             busy_.add(number);
         extractors_[number] = std::move(e);

@@ -9,6 +9,7 @@
 #include "logic/trend_log.h"
 #include "serial_link.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -143,6 +144,7 @@ private:
     // An idle extractor that waits for one letter need not see a chunk without that letter:
     // each chunk goes to the extractors of the letters it holds and to those that are busy.
     std::array<Set, 256> byLetter_;
+    QList<unsigned char> startLetters_; // the letters byLetter_ holds extractors for
     Set busy_;
 };
 
