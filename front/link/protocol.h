@@ -28,6 +28,8 @@ inline constexpr char ReqIOMap = '<';
 inline constexpr char ReqDPAddress = '^';
 inline constexpr char ReqModuleRevision = '{';
 inline constexpr char ReqModuleSerial = '}';
+// All nine, each answered by one reply group or module message.
+inline constexpr std::string_view ReadRequests = "*#&!?<^{}";
 
 // Characters that follow a field's letter, by kind of field.
 inline constexpr int ByteDigits = 3;

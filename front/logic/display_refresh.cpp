@@ -10,12 +10,6 @@ namespace {
 
 using L = QLatin1StringView;
 
-int intOf(const QString& text)
-{
-    int v = 0;
-    return ParseInt(text, v) ? v : 0;
-}
-
 // General format with four significant digits, no trailing zeros, the user's decimal sign.
 QString voltageText(double v)
 {
@@ -98,7 +92,7 @@ void refreshDisplay(const MainState& s, const QDateTime& now, QStringList& fault
     };
 
     // Phase currents: amperes once the relay has told its model, percent before.
-    const bool amps = intOf(p.RelayModel()) != 0;
+    const bool amps = IntOf(p.RelayModel()) != 0;
     const struct {
         L edit;
         L unit;
@@ -117,7 +111,7 @@ void refreshDisplay(const MainState& s, const QDateTime& now, QStringList& fault
         }
     }
 
-    const double raw = intOf(p.VoltageRaw());
+    const double raw = IntOf(p.VoltageRaw());
     show(L("ActualRP4"), voltageText(raw * 3.125));
     show(L("ActualRP5"), voltageText(raw * 5.469));
 
@@ -159,8 +153,8 @@ void refreshDisplay(const MainState& s, const QDateTime& now, QStringList& fault
     show(L("ssRTCHour"), twoDigits(rtc.Hour()));
     show(L("ssRTCMin"), twoDigits(rtc.Minute()));
 
-    const int flags[4] = {intOf(p.AlarmFlags1()), intOf(p.AlarmFlags2()), intOf(p.TripFlags1()),
-                          intOf(p.TripFlags2())};
+    const int flags[4] = {IntOf(p.AlarmFlags1()), IntOf(p.AlarmFlags2()), IntOf(p.TripFlags1()),
+                          IntOf(p.TripFlags2())};
     for (int byte = 0; byte < 4; ++byte)
         for (int bit = 0; bit < 8; ++bit)
             if (!FlagLedNames[byte][bit].isEmpty())
@@ -202,7 +196,7 @@ void refreshDisplay(const MainState& s, const QDateTime& now, QStringList& fault
     show(L("lbStUpDate"), faults.StartUpDate());
     show(L("lbStUpTime"), faults.StartUpTime());
 
-    const int relays = intOf(p.RelayStatus());
+    const int relays = IntOf(p.RelayStatus());
     for (int m = 0; m < 4; ++m)
         out.leds.push_back({RelayLedNames[m], ((relays >> m) & 1) != 0});
 }

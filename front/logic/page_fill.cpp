@@ -2,6 +2,7 @@
 
 #include "link/comps.h"
 #include "link/main_state.h"
+#include "relay/conversions.h"
 
 #include <QStringList>
 
@@ -32,10 +33,9 @@ ConversionError::ConversionError(const QString& text) : std::runtime_error(text.
 
 int toInteger(const QString& text)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    int value = 0;
+    if (!ParseInt(text, value))
+        throw ConversionError(NotAnIntegerMessage(text));
     return value;
 }
 

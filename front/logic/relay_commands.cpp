@@ -58,8 +58,8 @@ HandClock handClockWrite(const std::array<QString, 5>& texts)
     HandClock result;
     int values[5] = {};
     for (int i = 0; i < 5; ++i) {
-        if (!readInteger(texts[i], values[i])) {
-            result.errors << notAnIntegerMessage(texts[i]);
+        if (!ParseInt(texts[i], values[i])) {
+            result.errors << NotAnIntegerMessage(texts[i]);
             return result;
         }
         if (values[i] < Checks[i].low || values[i] > Checks[i].high)
@@ -125,8 +125,8 @@ int reportedCounter(const MainState& state, int kind)
 WriteCommand counterWrite(int kind, const QString& text)
 {
     int value = 0;
-    if (!readInteger(text, value))
-        return WriteCommand::refuse(notAnIntegerMessage(text));
+    if (!ParseInt(text, value))
+        return WriteCommand::refuse(NotAnIntegerMessage(text));
     if (value < 0)
         return WriteCommand::refuse({});
     // A counter has two bytes; more would put a triplet above 255 on the line.

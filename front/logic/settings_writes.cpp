@@ -83,16 +83,6 @@ int scaled(Scale scale, int v)
 
 } // namespace
 
-QString notAnIntegerMessage(const QString& text)
-{
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
-}
-
-bool readInteger(const QString& text, int& value)
-{
-    return ParseInt(text, value);
-}
-
 int roundHalfEven(long long num, long long den)
 {
     const bool negative = num < 0;
@@ -110,8 +100,8 @@ WriteCommand settingEditWrite(int edit, const QString& text)
         return WriteCommand::refuse(QString::fromLatin1(OutOfRangeMessage));
     const EditSpec& spec = SettingEdits[edit];
     int v = 0;
-    if (!readInteger(text, v))
-        return WriteCommand::refuse(notAnIntegerMessage(text));
+    if (!ParseInt(text, v))
+        return WriteCommand::refuse(NotAnIntegerMessage(text));
     if (v < spec.low || v > spec.high)
         return WriteCommand::refuse(QString::fromLatin1(OutOfRangeMessage));
     if (spec.scale == Scale::Text)
@@ -134,8 +124,8 @@ namespace {
 // The reported option byte; a text that is no number cannot be modified bit by bit.
 bool reportedByte(const QString& reported, int& byte, WriteCommand& refusal)
 {
-    if (!readInteger(reported, byte)) {
-        refusal = WriteCommand::refuse(notAnIntegerMessage(reported));
+    if (!ParseInt(reported, byte)) {
+        refusal = WriteCommand::refuse(NotAnIntegerMessage(reported));
         return false;
     }
     byte &= 0xFF;
@@ -178,8 +168,8 @@ WriteCommand calibrationWrite(int edit, const QString& text)
         return WriteCommand::refuse(QString::fromLatin1(OutOfRangeMessage));
     const EditSpec& spec = CalibrationEdits[edit];
     int v = 0;
-    if (!readInteger(text, v))
-        return WriteCommand::refuse(notAnIntegerMessage(text));
+    if (!ParseInt(text, v))
+        return WriteCommand::refuse(NotAnIntegerMessage(text));
     bool accepted = v >= spec.low && v <= spec.high;
     if (edit == 8)
         accepted =

@@ -34,11 +34,6 @@ struct WriteCommand {
     static WriteCommand refuse(const QString& message) { return {{}, message, true}; }
 };
 
-// "'%s' is not a valid integer value" for `text`.
-QString notAnIntegerMessage(const QString& text);
-// The whole number of `text` (blanks around it allowed); false when it is none.
-bool readInteger(const QString& text, int& value);
-
 // num / den rounded to the nearest integer, an exact half to the even neighbour (den > 0).
 int roundHalfEven(long long num, long long den);
 

@@ -7,24 +7,14 @@
 
 namespace zkfront {
 
-namespace {
-
-int intOf(const QString& text)
-{
-    int v = 0;
-    return ParseInt(text, v) ? v : 0;
-}
-
-} // namespace
-
 TrendRow trendRow(const TzkProsess& p)
 {
     TrendRow row{};
-    row[0] = intOf(p.IRed());
-    row[1] = intOf(p.IWhite());
-    row[2] = intOf(p.IBlue());
-    row[3] = 100 - intOf(p.ThermalCapRemaining());
-    const double raw = intOf(p.VoltageRaw());
+    row[0] = IntOf(p.IRed());
+    row[1] = IntOf(p.IWhite());
+    row[2] = IntOf(p.IBlue());
+    row[3] = 100 - IntOf(p.ThermalCapRemaining());
+    const double raw = IntOf(p.VoltageRaw());
     row[4] = raw * 3.125;
     row[5] = raw * 5.469;
     // Input 5 comes first in the text, input 1 last.
@@ -34,7 +24,7 @@ TrendRow trendRow(const TzkProsess& p)
         const bool on = at < inputs.size() && inputs[at] == QLatin1Char('1');
         row[5 + n] = on ? 10 * n : 10 * n - 9;
     }
-    const int relays = intOf(p.RelayStatus());
+    const int relays = IntOf(p.RelayStatus());
     for (int m = 1; m <= 4; ++m)
         row[10 + m] = (relays >> (m - 1)) & 1 ? 50 + 10 * m : 41 + 10 * m;
     return row;

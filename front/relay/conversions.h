@@ -31,8 +31,21 @@ inline int TripletByte(char d1, char d2, char d3)
 // relay sends, so an unchanged value costs no allocation and no locale lookup.
 void SetDecimal(QString& field, int value);
 
+// The framework's refusal of a text that should be a whole number.
+inline QString NotAnIntegerMessage(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
 // Integer value of a decimal text the way the relay texts are read: optional sign, digits,
 // surrounding blanks allowed; anything else (or a value beyond 32 bits) is no number.
 bool ParseInt(const QString& text, int& value);
+
+// The integer a stored value text holds; 0 for a text that is no number.
+inline int IntOf(const QString& text)
+{
+    int value = 0;
+    return ParseInt(text, value) ? value : 0;
+}
 
 } // namespace zkfront

@@ -11,13 +11,6 @@ namespace zkfront {
 
 namespace {
 
-// Stored texts are always integers; anything else reads as 0.
-int intOf(const QString& text) {
-    int v = 0;
-    ParseInt(text, v);
-    return v;
-}
-
 int digitCount(quint64 m) {
     int d = 1;
     while (m >= 10) {
@@ -73,18 +66,18 @@ void TzkProsess::Decode(char letter, char d1, char d2, char d3) {
 }
 
 QString TzkProsess::DigitalInputs() const {
-    return BitsText(intOf(DigitalInputs_));
+    return BitsText(IntOf(DigitalInputs_));
 }
 
 QString TzkProsess::MaxPhaseCurrent() const {
-    return QString::number(std::max({intOf(IRed_), intOf(IWhite_), intOf(IBlue_)}));
+    return QString::number(std::max({IntOf(IRed_), IntOf(IWhite_), IntOf(IBlue_)}));
 }
 
 QString TzkProsess::CalcTripTime(const QString& curveClassText) const {
-    if (intOf(MaxPhaseCurrent()) <= 100)
+    if (IntOf(MaxPhaseCurrent()) <= 100)
         return QString(NoTripMark);
-    const double remaining = intOf(ThermalCapRemaining_) / 100.0;
-    const double x = intOf(curveClassText) * remaining;
+    const double remaining = IntOf(ThermalCapRemaining_) / 100.0;
+    const double x = IntOf(curveClassText) * remaining;
     // Halves go to the even neighbour (default rounding mode).
     return QString::number(static_cast<qint64>(std::nearbyint(x)));
 }
@@ -92,9 +85,9 @@ QString TzkProsess::CalcTripTime(const QString& curveClassText) const {
 QString TzkProsess::CurrentAmps(const QString& percent, const QString& maxLoad,
                                 const QString& model) {
     // A 32-bit product; out-of-range texts wrap instead of overflowing.
-    const qint32 p = static_cast<qint32>(static_cast<quint32>(intOf(percent)) *
-                                         static_cast<quint32>(intOf(maxLoad)) *
-                                         static_cast<quint32>(intOf(model)));
+    const qint32 p = static_cast<qint32>(static_cast<quint32>(IntOf(percent)) *
+                                         static_cast<quint32>(IntOf(maxLoad)) *
+                                         static_cast<quint32>(IntOf(model)));
     // Amperes are p / 10000; work on the exact integer in units of 0.1 mA so that rounding
     // is decimal (halves away from zero) and never depends on binary fractions.
     const bool negative = p < 0;
@@ -133,14 +126,14 @@ QString TzkProsess::BitsText(int value) {
 }
 
 bool TzkProsess::AlarmWithoutTrip() const {
-    const bool alarm = (intOf(AlarmFlags1_) & 0xFE) != 0 || intOf(AlarmFlags2_) != 0;
-    return alarm && intOf(TripFlags1_) == 0 && intOf(TripFlags2_) == 0;
+    const bool alarm = (IntOf(AlarmFlags1_) & 0xFE) != 0 || IntOf(AlarmFlags2_) != 0;
+    return alarm && IntOf(TripFlags1_) == 0 && IntOf(TripFlags2_) == 0;
 }
 
 bool TzkProsess::CoolingCondition() const {
-    const bool inService = intOf(AlarmFlags1_) & 1;
-    const bool overCurrentTrip = intOf(TripFlags1_) & 1;
-    return !inService && overCurrentTrip && intOf(ThermalCapRemaining_) <= 70;
+    const bool inService = IntOf(AlarmFlags1_) & 1;
+    const bool overCurrentTrip = IntOf(TripFlags1_) & 1;
+    return !inService && overCurrentTrip && IntOf(ThermalCapRemaining_) <= 70;
 }
 
 QString TzkProsess::DigitsToByte(char d1, char d2, char d3) {

@@ -13,7 +13,6 @@ namespace proto = zkfront::protocol;
 
 namespace {
 
-constexpr std::string_view ReadRequests = "*#&!?<^{}";
 constexpr std::string_view FaultRecordLetters = "hijk";
 constexpr char ModuleRequestFiller[] = "000";
 
@@ -195,7 +194,7 @@ QByteArray RelaySimulator::take(char c)
 
 QByteArray RelaySimulator::startMessage(char c)
 {
-    if (contains(ReadRequests, c)) {
+    if (contains(proto::ReadRequests, c)) {
         log(QStringLiteral("rx ") + printable(QByteArrayView(&c, 1)));
         return readReply(c);
     }
