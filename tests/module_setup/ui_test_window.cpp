@@ -1,0 +1,2 @@
+// Placeholder until the window tests land.
+#include <gtest/gtest.h>
