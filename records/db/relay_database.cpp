@@ -1,0 +1,407 @@
+#include "relay_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace records {
+
+namespace {
+
+const char* columnType(Kind kind)
+{
+    // Numbers are TEXT on purpose: a NUMERIC column would turn "0.50" into 0.5.
+    return kind == Kind::Boolean ? "INTEGER" : "TEXT";
+}
+
+QString quoted(int field) { return QLatin1Char('"') + fieldName(field) + QLatin1Char('"'); }
+
+QString columnList()
+{
+    QStringList names;
+    for (int f = 0; f < FieldCount; ++f)
+        names << quoted(f);
+    return names.join(QLatin1String(", "));
+}
+
+QString lastError(const QSqlQuery& q) { return q.lastError().text(); }
+
+} // namespace
+
+// --- RecordQuery ----------------------------------------------------------------------------
+
+QString RecordQuery::where() const
+{
+    switch (kind) {
+    case Kind::All: break;
+    case Kind::SerialNumber: return QStringLiteral(" WHERE R_SerNo LIKE ?");
+    case Kind::Description: return QStringLiteral(" WHERE R_Desc LIKE ?");
+    case Kind::DateRange: return QStringLiteral(" WHERE R_LastUpdate BETWEEN ? AND ?");
+    }
+    return {};
+}
+
+QString RecordQuery::orderBy() const
+{
+    // The rowid breaks ties between equal stamps, so the order is the same on every run.
+    return ascending ? QStringLiteral(" ORDER BY R_LastUpdate, rowid")
+                     : QStringLiteral(" ORDER BY R_LastUpdate DESC, rowid DESC");
+}
+
+QString RecordQuery::sql() const
+{
+    return QStringLiteral("SELECT rowid, %1 FROM %2").arg(columnList(), QLatin1String(TableName)) +
+           where() + orderBy();
+}
+
+QVariantList RecordQuery::bindings() const
+{
+    switch (kind) {
+    case Kind::All: break;
+    case Kind::SerialNumber: return {pattern};
+    case Kind::Description: return {QLatin1Char('%') + pattern + QLatin1Char('%')};
+    case Kind::DateRange:
+        return {stampText(date1.startOfDay()), stampText(date2.startOfDay())};
+    }
+    return {};
+}
+
+// --- RelayDatabase ---------------------------------------------------------------------------
+
+RelayDatabase::RelayDatabase(const QString& connectionName, QObject* parent)
+    : QObject(parent), name_(connectionName)
+{
+}
+
+RelayDatabase::~RelayDatabase()
+{
+    close();
+}
+
+QSqlDatabase RelayDatabase::connection() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+bool RelayDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && connection().isOpen();
+}
+
+void RelayDatabase::open(const QString& filePath, OpenMode mode)
+{
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    if (isOpen()) {
+        if (path == path_)
+            return;
+        close();
+    }
+    const QFileInfo info(path);
+    if (mode == OpenMode::ExistingOnly && !info.isFile())
+        throw RecordError(QStringLiteral("The database file %1 does not exist.").arg(path));
+    if (mode == OpenMode::CreateIfMissing && !QDir().mkpath(info.absolutePath()))
+        throw RecordError(
+            QStringLiteral("Unable to create the database folder %1.").arg(info.absolutePath()));
+
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name_)
+                              ? QSqlDatabase::database(name_, false)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        // Another program may be writing the same file: wait for its lock rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open())
+            throw RecordError(QStringLiteral("Unable to open the database %1: %2")
+                                  .arg(path, db.lastError().text()));
+    }
+    path_ = path;
+    try {
+        QSqlQuery probe(connection());
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            throw RecordError(QStringLiteral("%1 is not a relay record database: %2")
+                                  .arg(path, lastError(probe)));
+        probe.next();
+        const bool empty = probe.value(0).toInt() == 0;
+        probe.finish();
+        if (mode == OpenMode::CreateIfMissing)
+            createSchema();
+        else if (empty)
+            throw RecordError(QStringLiteral("%1 is not a relay record database.").arg(path));
+        checkSchema();
+        QSqlQuery wal(connection());
+        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            throw RecordError(lastError(wal));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void RelayDatabase::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    emit aboutToClose();
+    insertQuery_.reset();
+    stampQuery_.reset();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    transactionDepth_ = 0;
+}
+
+void RelayDatabase::exec(const QString& sql)
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        throw RecordError(lastError(q));
+}
+
+void RelayDatabase::createSchema()
+{
+    QStringList columns;
+    for (int f = 0; f < FieldCount; ++f)
+        columns << quoted(f) + QLatin1Char(' ') + QLatin1String(columnType(fieldKind(f)));
+    Transaction t(*this);
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+             .arg(QLatin1String(TableName), columns.join(QLatin1String(", "))));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Relay10_LastUpdate ON %1 (R_LastUpdate)")
+             .arg(QLatin1String(TableName)));
+    QSqlQuery version(connection());
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        throw RecordError(lastError(version));
+    if (version.value(0).toInt() == 0)
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    t.commit();
+    changedInTransaction_ = false;
+}
+
+void RelayDatabase::checkSchema()
+{
+    QSqlQuery version(connection());
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        throw RecordError(lastError(version));
+    if (version.value(0).toInt() > SchemaVersion)
+        throw RecordError(QStringLiteral("%1 was made by a newer version of the program.")
+                              .arg(path_));
+    QSqlQuery info(connection());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(TableName))))
+        throw RecordError(lastError(info));
+    int seen = 0;
+    while (info.next()) {
+        if (fieldIndex(info.value(1).toString()))
+            ++seen;
+    }
+    if (seen != FieldCount)
+        throw RecordError(
+            QStringLiteral("%1 does not hold a relay record table (%2).")
+                .arg(path_, QLatin1String(TableName)));
+}
+
+qint64 RelayDatabase::insert(const QVariantList& values)
+{
+    if (values.size() > FieldCount)
+        throw RecordError(QStringLiteral("A relay record has %1 fields, not %2.")
+                              .arg(FieldCount)
+                              .arg(values.size()));
+    QVariantList stored;
+    stored.reserve(FieldCount);
+    for (int f = 0; f < FieldCount; ++f)
+        stored << (f < values.size() ? toStorage(f, values[f]) : QVariant());
+
+    if (!insertQuery_) {
+        insertQuery_ = std::make_unique<QSqlQuery>(connection());
+        QStringList marks;
+        for (int f = 0; f < FieldCount; ++f)
+            marks << QStringLiteral("?");
+        if (!insertQuery_->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(QLatin1String(TableName), columnList(),
+                                            marks.join(QLatin1Char(',')))))
+            throw RecordError(lastError(*insertQuery_));
+    }
+    for (int f = 0; f < FieldCount; ++f)
+        insertQuery_->bindValue(f, stored[f]);
+    if (!insertQuery_->exec())
+        throw RecordError(lastError(*insertQuery_));
+    const qint64 rowid = insertQuery_->lastInsertId().toLongLong();
+    insertQuery_->finish();
+    notifyChanged();
+    return rowid;
+}
+
+void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& changes)
+{
+    if (changes.isEmpty())
+        return;
+    QStringList sets;
+    QVariantList stored;
+    for (const auto& [field, value] : changes) {
+        sets << quoted(field) + QStringLiteral(" = ?");
+        stored << toStorage(field, value);
+    }
+    QSqlQuery q(connection());
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                       .arg(QLatin1String(TableName), sets.join(QLatin1String(", ")))))
+        throw RecordError(lastError(q));
+    for (const QVariant& v : stored)
+        q.addBindValue(v);
+    q.addBindValue(rowid);
+    if (!q.exec())
+        throw RecordError(lastError(q));
+    notifyChanged();
+}
+
+void RelayDatabase::remove(qint64 rowid)
+{
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QLatin1String(TableName)));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        throw RecordError(lastError(q));
+    notifyChanged();
+}
+
+RelayRecord RelayDatabase::record(qint64 rowid) const
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?")
+                  .arg(columnList(), QLatin1String(TableName)));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        throw RecordError(lastError(q));
+    RelayRecord r;
+    if (q.next()) {
+        r.rowid = q.value(0).toLongLong();
+        for (int f = 0; f < FieldCount; ++f)
+            r.values[f] = q.value(f + 1);
+    }
+    return r;
+}
+
+bool RelayDatabase::stampExists(const QDateTime& stamp) const
+{
+    auto* self = const_cast<RelayDatabase*>(this);
+    if (!stampQuery_) {
+        self->stampQuery_ = std::make_unique<QSqlQuery>(connection());
+        stampQuery_->setForwardOnly(true);
+        stampQuery_->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE R_LastUpdate = ? LIMIT 1")
+                                 .arg(QLatin1String(TableName)));
+    }
+    stampQuery_->bindValue(0, stampText(stamp));
+    if (!stampQuery_->exec())
+        throw RecordError(lastError(*stampQuery_));
+    const bool found = stampQuery_->next();
+    stampQuery_->finish();
+    return found;
+}
+
+QDateTime RelayDatabase::uniqueStamp(QDateTime wanted) const
+{
+    while (stampExists(wanted))
+        wanted = wanted.addMSecs(1);
+    return wanted;
+}
+
+int RelayDatabase::count(const RecordQuery& query) const
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(TableName)) +
+              query.where());
+    for (const QVariant& v : query.bindings())
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        throw RecordError(lastError(q));
+    return q.value(0).toInt();
+}
+
+std::unique_ptr<QSqlQuery> RelayDatabase::select(const RecordQuery& query) const
+{
+    auto q = std::make_unique<QSqlQuery>(connection());
+    q->setForwardOnly(true);
+    if (!q->prepare(query.sql()))
+        throw RecordError(lastError(*q));
+    for (const QVariant& v : query.bindings())
+        q->addBindValue(v);
+    if (!q->exec())
+        throw RecordError(lastError(*q));
+    return q;
+}
+
+void RelayDatabase::forEach(const RecordQuery& query,
+                            const std::function<bool(const RelayRecord&)>& visit) const
+{
+    auto q = select(query);
+    RelayRecord r;
+    while (q->next()) {
+        r.rowid = q->value(0).toLongLong();
+        for (int f = 0; f < FieldCount; ++f)
+            r.values[f] = q->value(f + 1);
+        if (!visit(r))
+            break;
+    }
+}
+
+void RelayDatabase::notifyChanged()
+{
+    if (transactionDepth_ > 0)
+        changedInTransaction_ = true;
+    else
+        emit changed();
+}
+
+// --- Transaction -----------------------------------------------------------------------------
+
+RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
+{
+    if (db_.transactionDepth_++ == 0) {
+        db_.changedInTransaction_ = false;
+        db_.doomed_ = false;
+        if (!db_.connection().transaction()) {
+            --db_.transactionDepth_;
+            throw RecordError(db_.connection().lastError().text());
+        }
+    }
+}
+
+void RelayDatabase::Transaction::commit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (--db_.transactionDepth_ > 0)
+        return;
+    if (db_.doomed_) {
+        db_.connection().rollback();
+        emit db_.changed();
+        throw RecordError(QStringLiteral("Nothing was stored: a part of the change failed."));
+    }
+    if (!db_.connection().commit()) {
+        const QString why = db_.connection().lastError().text();
+        db_.connection().rollback();
+        emit db_.changed();
+        throw RecordError(why);
+    }
+    if (db_.changedInTransaction_)
+        emit db_.changed();
+}
+
+RelayDatabase::Transaction::~Transaction()
+{
+    if (!open_)
+        return;
+    // A nested scope that fails takes the whole transaction down with it.
+    if (--db_.transactionDepth_ > 0) {
+        db_.doomed_ = true;
+        return;
+    }
+    if (db_.isOpen())
+        db_.connection().rollback();
+    emit db_.changed();
+}
+
+} // namespace records

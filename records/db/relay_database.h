@@ -1,0 +1,200 @@
+// The relay record database: one SQLite file holding table "Relay10" (see fields.h). This is the
+// one place that knows the schema, the storage of each kind and the record-list queries; ZkFront
+// and RecMigrate both go through it. All SQL is constant text; values are bound parameters.
+//
+// Storage of the kinds:
+//   date-time  TEXT "yyyy-MM-dd HH:mm:ss.zzz" (sorts and compares exactly; indexed)
+//   text       TEXT as given
+//   number     TEXT: the decimal text it was written with ("0.50" reads back as "0.50"),
+//              checked to be a decimal number on every write
+//   Boolean    INTEGER 0/1; shown and exported as "True"/"False"
+// An empty value is stored as NULL and reads back as "".
+#pragma once
+
+#include "fields.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace records {
+
+inline constexpr const char* DatabaseFileName = "Relay10.sqlite";
+inline constexpr const char* TableName = "Relay10";
+inline constexpr int SchemaVersion = 1;
+// The stored form of a date-time.
+inline constexpr const char* StampFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+
+// A database failure or a value that its field cannot take. The message is for the user.
+class RecordError : public std::runtime_error {
+public:
+    explicit RecordError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Checks a value for its field and gives its stored form; throws RecordError naming the field
+// and the value when the field cannot take it. Accepted:
+//   date-time: a QDateTime, or text "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+//              "yyyy-MM-ddTHH:mm:ss[.zzz]", "yyyy-MM-dd"
+//   number:    decimal text ("-3", "0.50", "1.04999995231628", "1e-5"), an integer, or a double
+//              (stored as its shortest round-trip text)
+//   Boolean:   a bool, or "True"/"False" in any letter case
+//   text:      any text
+// A null QVariant or an empty text gives NULL for every kind.
+QVariant toStorage(int field, const QVariant& value);
+// The text a stored value shows: "" for NULL, "True"/"False", the stamp text, the number text.
+QString displayText(int field, const QVariant& stored);
+// Date-time of a stamp text (invalid when it is none).
+QDateTime parseStamp(const QString& text);
+inline QString stampText(const QDateTime& t) { return t.toString(QLatin1String(StampFormat)); }
+
+// One row of the table as stored, with its SQLite rowid.
+struct RelayRecord {
+    qint64 rowid = -1;
+    std::array<QVariant, FieldCount> values; // stored forms
+
+    QString text(int field) const { return displayText(field, values[field]); }
+    QString text(const QString& name) const { return text(indexOf(name)); }
+    bool boolean(const QString& name) const { return values[indexOf(name)].toInt() != 0; }
+    QDateTime stamp() const { return parseStamp(values[0].toString()); }
+};
+
+// Which records the list shows, and in which order (the query dialog's choices).
+struct RecordQuery {
+    enum class Kind { All, SerialNumber, Description, DateRange };
+    Kind kind = Kind::All;
+    QString pattern;  // SerialNumber: LIKE pattern as typed; Description: text to contain
+    QDate date1, date2; // DateRange: both taken at 00:00, both included
+    bool ascending = false;
+
+    static RecordQuery all(bool ascending = false)
+    {
+        RecordQuery q;
+        q.ascending = ascending;
+        return q;
+    }
+    static RecordQuery serialNumber(const QString& pattern, bool ascending = false)
+    {
+        RecordQuery q = all(ascending);
+        q.kind = Kind::SerialNumber;
+        q.pattern = pattern;
+        return q;
+    }
+    static RecordQuery description(const QString& text, bool ascending = false)
+    {
+        RecordQuery q = all(ascending);
+        q.kind = Kind::Description;
+        q.pattern = text;
+        return q;
+    }
+    static RecordQuery dateRange(QDate from, QDate to, bool ascending = false)
+    {
+        RecordQuery q = all(ascending);
+        q.kind = Kind::DateRange;
+        q.date1 = from;
+        q.date2 = to;
+        return q;
+    }
+
+    // The statement (constant text) and its bound values, in order.
+    QString sql() const;
+    QVariantList bindings() const;
+    // The condition alone (" WHERE ..." or empty) and the order (" ORDER BY ...").
+    QString where() const;
+    QString orderBy() const;
+};
+
+class RelayDatabase : public QObject {
+    Q_OBJECT
+public:
+    enum class OpenMode {
+        CreateIfMissing, // folder, file and table are created when missing
+        ExistingOnly     // the file must exist and hold a relay record table
+    };
+
+    // Each instance has its own connection; the name must be unique in the process.
+    explicit RelayDatabase(const QString& connectionName = QStringLiteral("ZKDir10DB"),
+                           QObject* parent = nullptr);
+    ~RelayDatabase() override;
+
+    // Opens the file in WAL mode with a busy time-out, so two programs may write it at once.
+    // Opening the file already open does nothing. Throws RecordError with the reason.
+    void open(const QString& filePath, OpenMode mode = OpenMode::CreateIfMissing);
+    void close();
+    bool isOpen() const;
+    QString filePath() const { return path_; }
+    QSqlDatabase connection() const;
+
+    // Appends one record; values[i] goes to field i (a shorter list leaves the rest empty).
+    // Every value is checked first: nothing is stored when one is refused. Returns the rowid.
+    qint64 insert(const QVariantList& values);
+    // Changes the given fields of one record (field index -> value), checked as insert does.
+    void update(qint64 rowid, const QList<QPair<int, QVariant>>& changes);
+    void remove(qint64 rowid);
+    RelayRecord record(qint64 rowid) const;
+
+    // True when a record holds exactly this stamp (an indexed look-up).
+    bool stampExists(const QDateTime& stamp) const;
+    // `wanted` moved on by one millisecond while a record holds it.
+    QDateTime uniqueStamp(QDateTime wanted) const;
+    // Number of records the query lists.
+    int count(const RecordQuery& query) const;
+    // A forward-only statement of the query, executed (for lists that read lazily).
+    std::unique_ptr<QSqlQuery> select(const RecordQuery& query) const;
+    // Reads every record the query lists, in its order, without holding them all; `visit`
+    // returns false to stop early.
+    void forEach(const RecordQuery& query,
+                 const std::function<bool(const RelayRecord&)>& visit) const;
+
+    // Writes that belong together: begin, then commit or rollback. The destructor of an
+    // uncommitted Transaction rolls back.
+    class Transaction {
+    public:
+        explicit Transaction(RelayDatabase& db);
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        RelayDatabase& db_;
+        bool open_ = true;
+    };
+
+signals:
+    // Before the connection closes: record lists let go of their statements.
+    void aboutToClose();
+    // After every change of the table (insert, update, remove outside a transaction, a
+    // committed transaction) and after a rolled-back one: record lists re-run.
+    void changed();
+
+private:
+    void createSchema();
+    void checkSchema();
+    void exec(const QString& sql);
+    void notifyChanged();
+
+    QString name_;
+    QString path_;
+    std::unique_ptr<QSqlQuery> insertQuery_; // prepared once per connection
+    std::unique_ptr<QSqlQuery> stampQuery_;
+    int transactionDepth_ = 0;
+    bool changedInTransaction_ = false;
+    bool doomed_ = false; // a nested scope failed: the outer commit must not store the rest
+};
+
+} // namespace records

@@ -1,0 +1,9 @@
+#include "record_tools.h"
+
+namespace records {
+
+void installExport(TdbForm2&)
+{
+}
+
+} // namespace records

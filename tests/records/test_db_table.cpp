@@ -1,0 +1,264 @@
+// The relay record table: kinds, refusals, schema, queries and the lazy record list.
+#include "db/record_list.h"
+#include "db/relay_database.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+
+QDateTime at(const char* text) { return parseStamp(QString::fromLatin1(text)); }
+
+// A record with its stamp, serial number and description; other fields empty.
+QVariantList rec(const char* stamp, const QString& serNo = {}, const QString& desc = {})
+{
+    QVariantList v(FieldCount);
+    v[0] = QString::fromLatin1(stamp);
+    v[1] = serNo;
+    v[3] = desc;
+    return v;
+}
+
+class Table : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("DataBase/Relay10.sqlite"));
+        db.open(file);
+    }
+    QStringList serials(const RecordQuery& q)
+    {
+        QStringList s;
+        db.forEach(q, [&](const RelayRecord& r) {
+            s << r.text(1);
+            return true;
+        });
+        return s;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    RelayDatabase db{QStringLiteral("test")};
+};
+
+} // namespace
+
+TEST(Fields, OrderAndSpellings)
+{
+    EXPECT_EQ(fieldName(0), "R_LastUpdate");
+    EXPECT_EQ(fieldName(23), "S_MinLoadResetDelay");
+    EXPECT_EQ(fieldName(61), "IO_R2_0101");
+    EXPECT_EQ(fieldName(95), "IO_R3_OL");
+    EXPECT_EQ(fieldName(101), "R_AdditionalSubNr");
+    EXPECT_EQ(indexOf("C_SoftWareRev"), indexOf("C_SoftwareRev"));
+    EXPECT_EQ(indexOf("L_LF2time"), indexOf("L_LF2Time"));
+    EXPECT_FALSE(fieldIndex("NoSuchField"));
+}
+
+TEST_F(Table, EveryKindReadsBackAsWritten)
+{
+    QVariantList v = rec("2024-03-05 10:20:30.456", "12345678", "Pump 3");
+    v[indexOf("C_I_RedFactor")] = "1.04999995231628";
+    v[indexOf("S_PTC_TripDelay")] = "0.50";
+    v[indexOf("C_PTC_Ref")] = "-3";
+    v[indexOf("S_UnbalTripDelay")] = 2.5;
+    v[indexOf("S_AutoManualSwitch")] = "true";
+    v[indexOf("S_MinLoadDisable")] = "FALSE";
+    v[indexOf("IO_R3_OL")] = true;
+    v[indexOf("IO_ExtRelay2")] = "Restart Timer  (Default)";
+    v[indexOf("L_LastFault1")] = QStringLiteral("Überlast");
+    const qint64 id = db.insert(v);
+
+    db.close();
+    db.open(file);
+    const RelayRecord r = db.record(id);
+    EXPECT_EQ(r.text(0), "2024-03-05 10:20:30.456");
+    EXPECT_EQ(r.stamp(), at("2024-03-05 10:20:30.456"));
+    EXPECT_EQ(r.text("C_I_RedFactor"), "1.04999995231628");
+    EXPECT_EQ(r.text("S_PTC_TripDelay"), "0.50");
+    EXPECT_EQ(r.text("C_PTC_Ref"), "-3");
+    EXPECT_EQ(r.text("S_UnbalTripDelay"), "2.5");
+    EXPECT_EQ(r.text("S_AutoManualSwitch"), "True");
+    EXPECT_EQ(r.text("S_MinLoadDisable"), "False");
+    EXPECT_TRUE(r.boolean("IO_R3_OL"));
+    EXPECT_EQ(r.text("IO_ExtRelay2"), "Restart Timer  (Default)");
+    EXPECT_EQ(r.text("L_LastFault1"), QStringLiteral("Überlast"));
+    EXPECT_EQ(r.text("R_ModuleSerialNr"), "");
+    EXPECT_EQ(r.text("S_RunStallDisable"), "");
+}
+
+TEST_F(Table, RefusedValueStoresNothingAndNamesFieldAndValue)
+{
+    struct Case {
+        const char* field;
+        QVariant value;
+    };
+    const Case cases[] = {{"C_V_Factor", "1,5"},       {"C_V_Factor", "12abc"},
+                          {"C_V_Factor", "1.2.3"},     {"S_UnbalDisable", "yes"},
+                          {"S_UnbalDisable", "1"},     {"R_LastUpdate", "2024-13-01"},
+                          {"R_LastUpdate", "yesterday"}};
+    for (const Case& c : cases) {
+        QVariantList v = rec("2024-01-01 00:00:00.000");
+        v[indexOf(c.field)] = c.value;
+        try {
+            db.insert(v);
+            ADD_FAILURE() << c.field << " took " << c.value.toString().toStdString();
+        } catch (const RecordError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.field))) << e.what();
+            EXPECT_TRUE(e.message().contains(c.value.toString())) << e.what();
+        }
+    }
+    EXPECT_EQ(db.count({}), 0);
+}
+
+TEST_F(Table, SchemaIsVersionedAndOpensAgain)
+{
+    QSqlQuery q(db.connection());
+    ASSERT_TRUE(q.exec("PRAGMA user_version") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), SchemaVersion);
+    ASSERT_TRUE(q.exec("PRAGMA journal_mode") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "wal");
+    q.finish();
+    db.insert(rec("2024-01-01 00:00:00.000"));
+    db.close();
+    db.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    EXPECT_EQ(db.count({}), 1);
+}
+
+TEST_F(Table, ExistingOnlyRefusesWhatIsNoRelayTable)
+{
+    RelayDatabase other(QStringLiteral("other"));
+    EXPECT_THROW(other.open(dir.filePath("missing.sqlite"), RelayDatabase::OpenMode::ExistingOnly),
+                 RecordError);
+    QFile junk(dir.filePath("junk.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(other.open(junk.fileName(), RelayDatabase::OpenMode::ExistingOnly), RecordError);
+    EXPECT_FALSE(other.isOpen());
+    // An SQLite file with some other table.
+    {
+        RelayDatabase foreign(QStringLiteral("foreign"));
+        foreign.open(dir.filePath("foreign.sqlite"));
+        QSqlQuery q(foreign.connection());
+        ASSERT_TRUE(q.exec("DROP TABLE Relay10"));
+        ASSERT_TRUE(q.exec("CREATE TABLE Other (x)"));
+    }
+    EXPECT_THROW(other.open(dir.filePath("foreign.sqlite"), RelayDatabase::OpenMode::ExistingOnly),
+                 RecordError);
+}
+
+TEST_F(Table, UniqueStampMovesOnByOneMillisecond)
+{
+    db.insert(rec("2024-05-06 07:08:09.010"));
+    db.insert(rec("2024-05-06 07:08:09.011"));
+    EXPECT_TRUE(db.stampExists(at("2024-05-06 07:08:09.010")));
+    EXPECT_EQ(db.uniqueStamp(at("2024-05-06 07:08:09.010")), at("2024-05-06 07:08:09.012"));
+    EXPECT_EQ(db.uniqueStamp(at("2024-05-06 07:08:09.000")), at("2024-05-06 07:08:09.000"));
+}
+
+TEST_F(Table, TransactionIsAllOrNothing)
+{
+    {
+        RelayDatabase::Transaction t(db);
+        db.insert(rec("2024-01-01 00:00:00.000"));
+        db.insert(rec("2024-01-02 00:00:00.000"));
+        // no commit
+    }
+    EXPECT_EQ(db.count({}), 0);
+    {
+        RelayDatabase::Transaction outer(db);
+        db.insert(rec("2024-01-01 00:00:00.000"));
+        try {
+            RelayDatabase::Transaction inner(db);
+            db.insert(rec("not a date"));
+            inner.commit();
+        } catch (const RecordError&) {
+        }
+        EXPECT_THROW(outer.commit(), RecordError);
+    }
+    EXPECT_EQ(db.count({}), 0);
+}
+
+TEST_F(Table, QueriesBindTheirTextAndOrder)
+{
+    db.insert(rec("2007-06-25 00:00:00.000", "11110000", "Main PUMP north"));
+    db.insert(rec("2007-06-25 10:00:00.000", "1111'22", "fan"));
+    db.insert(rec("2007-06-24 23:59:59.999", "22220000", "pump"));
+    db.insert(rec("2007-06-26 00:00:00.000", "x' OR '1'='1", "Pumps"));
+
+    EXPECT_EQ(serials({}), QStringList({"x' OR '1'='1", "1111'22", "11110000", "22220000"}));
+    EXPECT_EQ(serials(RecordQuery::all(true)).first(), "22220000");
+
+    EXPECT_EQ(serials(RecordQuery::description("Pump")),
+              QStringList({"x' OR '1'='1", "11110000", "22220000"}));
+    EXPECT_EQ(serials(RecordQuery::serialNumber("1111'%")), QStringList({"1111'22"}));
+    EXPECT_EQ(serials(RecordQuery::serialNumber("x' OR '1'='1")),
+              QStringList({"x' OR '1'='1"}));
+    EXPECT_EQ(db.count(RecordQuery::serialNumber("1111%")), 2);
+    EXPECT_EQ(db.count(RecordQuery::serialNumber("1111_22")), 1);
+
+    const QDate day(2007, 6, 25);
+    EXPECT_EQ(serials(RecordQuery::dateRange(day, day)), QStringList({"11110000"}));
+    EXPECT_EQ(serials(RecordQuery::dateRange(day, day.addDays(1))),
+              QStringList({"x' OR '1'='1", "1111'22", "11110000"}));
+}
+
+TEST_F(Table, RecordListReadsLazilyAndFollowsTheTable)
+{
+    {
+        RelayDatabase::Transaction t(db);
+        for (int i = 0; i < 1000; ++i) {
+            db.insert(rec(qPrintable(stampText(at("2020-01-01 00:00:00.000").addSecs(i))),
+                          QString::number(i)));
+        }
+        t.commit();
+    }
+    RecordList list(db);
+    list.setRecordQuery({});
+    EXPECT_EQ(list.recordCount(), 1000);
+    EXPECT_LT(list.rowCount(), 1000); // only a first batch is read
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.current().text(1), "999");
+    EXPECT_EQ(list.data(list.index(0, RecordList::columnOf(1))).toString(), "999");
+
+    list.setCurrentRow(999);
+    EXPECT_EQ(list.currentRow(), 999);
+    EXPECT_EQ(list.current().text(1), "0");
+
+    // A new record re-runs the list, which stands on its first record: the newest.
+    db.insert(rec("2030-01-01 00:00:00.000", "new"));
+    EXPECT_EQ(list.recordCount(), 1001);
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.current().text(1), "new");
+
+    // An edit and a delete through the table show at once.
+    db.update(list.rowidAt(0), {{indexOf("R_Desc"), QStringLiteral("edited")}});
+    EXPECT_EQ(list.current().text("R_Desc"), "edited");
+    db.remove(list.rowidAt(0));
+    EXPECT_EQ(list.recordCount(), 1000);
+    EXPECT_EQ(list.current().text(1), "999");
+
+    db.close();
+    EXPECT_FALSE(list.isActive());
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(list.currentRow(), -1);
+}
+
+TEST_F(Table, TwoConnectionsWriteOneFile)
+{
+    RelayDatabase second(QStringLiteral("second"));
+    second.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    RecordList list(db);
+    list.setRecordQuery({});
+    second.insert(rec("2024-01-01 00:00:00.000", "from the other program"));
+    db.insert(rec("2023-01-01 00:00:00.000", "ours"));
+    EXPECT_EQ(list.recordCount(), 2);
+    EXPECT_EQ(list.current().text(1), "from the other program");
+}
