@@ -26,8 +26,8 @@ int threeDigits(const QByteArray& text, qsizetype pos)
 const QStringList& baudItems()
 {
     static const QStringList items = {
-        QStringLiteral("1200bps"),  QStringLiteral("2400bps"),  QStringLiteral("4800bps"),
-        QStringLiteral("9600bps"),  QStringLiteral("19200bps"), QStringLiteral("38400bps"),
+        QStringLiteral("1200bps"), QStringLiteral("2400bps"),  QStringLiteral("4800bps"),
+        QStringLiteral("9600bps"), QStringLiteral("19200bps"), QStringLiteral("38400bps"),
     };
     return items;
 }

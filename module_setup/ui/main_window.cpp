@@ -92,7 +92,8 @@ TForm1::TForm1(suite::SerialLink& port, QWidget* parent)
 
     ComRadioGroup1 = new QGroupBox(QStringLiteral("Comm Port"), central);
     ComRadioGroup1->setObjectName(QStringLiteral("ComRadioGroup1"));
-    new QVBoxLayout(ComRadioGroup1);
+    auto* portList = new QVBoxLayout(ComRadioGroup1);
+    portList->addStretch(); // the ports stack at the top, in the order added
     columns->addWidget(ComRadioGroup1, 1);
     setCentralWidget(central);
 
@@ -135,7 +136,8 @@ void TForm1::addPortButton(const QString& name)
     auto* button = new QRadioButton(name, ComRadioGroup1);
     button->setProperty("portName", name);
     portGroup_->addButton(button);
-    ComRadioGroup1->layout()->addWidget(button);
+    auto* portList = static_cast<QVBoxLayout*>(ComRadioGroup1->layout());
+    portList->insertWidget(portList->count() - 1, button);
     portButtons << button;
     // Only the user's click applies a port; checking the one in use from here does not.
     connect(button, &QRadioButton::clicked, this, [this, name] { choosePort(name); });

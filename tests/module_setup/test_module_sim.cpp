@@ -12,7 +12,7 @@ const QByteArray Eot(1, '\x04');
 
 } // namespace
 
-TEST(ModuleSim, ReadAndWriteAnswers)
+TEST(NodeConfigModuleSim, ReadAndWriteAnswers)
 {
     ModuleSimulator sim;
     ASSERT_TRUE(sim.setUnitAddress(17));
@@ -42,7 +42,7 @@ TEST(ModuleSim, ReadAndWriteAnswers)
     }
 }
 
-TEST(ModuleSim, InputInAnySplitAndAmidNoise)
+TEST(NodeConfigModuleSim, InputInAnySplitAndAmidNoise)
 {
     const QByteArray input = "zz@017}004^q@1x3}004^^";
     ModuleSimulator whole;
@@ -61,7 +61,7 @@ TEST(ModuleSim, InputInAnySplitAndAmidNoise)
     EXPECT_EQ(sim.pendingBytes(), 3); // the rest of a command is awaited
 }
 
-TEST(ModuleSim, CommandsSwitchTheFaultModes)
+TEST(NodeConfigModuleSim, CommandsSwitchTheFaultModes)
 {
     ModuleSimulator sim;
     sim.setUnitAddress(17);

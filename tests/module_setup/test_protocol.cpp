@@ -15,7 +15,7 @@ namespace {
 
 const QByteArray Eot(1, EOT);
 
-struct Protocol : ::testing::Test {
+struct NodeConfigProtocol : ::testing::Test {
     suite::FakeSerialLink link;
     ModuleSetupProtocol protocol{link};
 
@@ -24,7 +24,7 @@ struct Protocol : ::testing::Test {
 
 } // namespace
 
-TEST(WriteCommand, ThreeDigitFieldsAndTheReadRequest)
+TEST(NodeConfigWriteCommand, ThreeDigitFieldsAndTheReadRequest)
 {
     struct Case {
         int address;
@@ -32,7 +32,7 @@ TEST(WriteCommand, ThreeDigitFieldsAndTheReadRequest)
         const char* command;
     };
     const Case cases[] = {
-        {5, 4, "@005}005^"},   {17, 3, "@017}004^"}, {0, 0, "@000}001^"},
+        {5, 4, "@005}005^"},   {17, 3, "@017}004^"},  {0, 0, "@000}001^"},
         {255, 5, "@255}006^"}, {42, -1, "@042}000^"}, // no item selected: code 0
     };
     for (const Case& c : cases)
@@ -40,7 +40,7 @@ TEST(WriteCommand, ThreeDigitFieldsAndTheReadRequest)
             << c.address << " " << c.index;
 }
 
-TEST_F(Protocol, ReadAndWriteGoOutOnlyOnAnOpenPort)
+TEST_F(NodeConfigProtocol, ReadAndWriteGoOutOnlyOnAnOpenPort)
 {
     protocol.setUnitAddress(5);
     protocol.setBaudIndex(4);
@@ -58,7 +58,7 @@ TEST_F(Protocol, ReadAndWriteGoOutOnlyOnAnOpenPort)
     EXPECT_TRUE(protocol.WritePending());
 }
 
-TEST_F(Protocol, AFailedWriteLeavesNothingPending)
+TEST_F(NodeConfigProtocol, AFailedWriteLeavesNothingPending)
 {
     link.failWrites = true;
     EXPECT_THROW(protocol.writeData(), suite::SerialError);
@@ -68,7 +68,7 @@ TEST_F(Protocol, AFailedWriteLeavesNothingPending)
 // Each case starts with address 0 and "1200bps" selected; `write` selects an item and presses
 // "Write" first. After every arrival the address, the item, the pending flag and RxText are
 // checked.
-TEST_F(Protocol, ReceiveScan)
+TEST_F(NodeConfigProtocol, ReceiveScan)
 {
     struct Step {
         QByteArray chunk;
@@ -135,7 +135,7 @@ TEST_F(Protocol, ReceiveScan)
     }
 }
 
-TEST_F(Protocol, AReplyWithoutEotIsAppliedAgainAtEveryArrival)
+TEST_F(NodeConfigProtocol, AReplyWithoutEotIsAppliedAgainAtEveryArrival)
 {
     link.inject("@017}004x");
     ASSERT_EQ(protocol.unitAddress(), 17);
@@ -147,7 +147,7 @@ TEST_F(Protocol, AReplyWithoutEotIsAppliedAgainAtEveryArrival)
     EXPECT_EQ(protocol.RxText(), QByteArray("@017}004xy"));
 }
 
-TEST_F(Protocol, NoEotCodeAfterAWriteThenWriteSendsCodeZero)
+TEST_F(NodeConfigProtocol, NoEotCodeAfterAWriteThenWriteSendsCodeZero)
 {
     protocol.setUnitAddress(9);
     link.inject("}007" + Eot);
@@ -158,7 +158,7 @@ TEST_F(Protocol, NoEotCodeAfterAWriteThenWriteSendsCodeZero)
 
 // The same replies, however the line cuts them into arrivals, give the same result, and no
 // received byte is purged away between arrivals.
-TEST_F(Protocol, RepliesSplitAtEveryPositionGiveTheWholeResult)
+TEST_F(NodeConfigProtocol, RepliesSplitAtEveryPositionGiveTheWholeResult)
 {
     const QByteArray stream = "@017}004" + Eot + "}002@023" + Eot + "@1";
     const auto run = [](const QList<QByteArray>& chunks) {
@@ -182,7 +182,7 @@ TEST_F(Protocol, RepliesSplitAtEveryPositionGiveTheWholeResult)
     EXPECT_EQ(run(bytes), whole);
 }
 
-TEST_F(Protocol, ADeviceStreamingWithoutEotKeepsOnlyTheNewestText)
+TEST_F(NodeConfigProtocol, ADeviceStreamingWithoutEotKeepsOnlyTheNewestText)
 {
     const QByteArray noise(3000, 'x');
     link.inject(noise);

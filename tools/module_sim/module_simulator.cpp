@@ -67,7 +67,8 @@ QByteArray ModuleSimulator::reply() const
 {
     if (silent_)
         return {};
-    QByteArray out = '@' + triplet(address_) + '}' + triplet(reportedCode_ >= 0 ? reportedCode_ : code_);
+    QByteArray out =
+        '@' + triplet(address_) + '}' + triplet(reportedCode_ >= 0 ? reportedCode_ : code_);
     if (!noEot_)
         out += Eot;
     return out;
@@ -107,8 +108,8 @@ QByteArray ModuleSimulator::feed(QByteArrayView bytes)
             address_ = address;
             code_ = code;
         }
-        log(QStringLiteral("rx %1%2")
-                .arg(QString::fromLatin1(command), taken ? QString() : QStringLiteral(" refused")));
+        log(QStringLiteral("rx %1%2").arg(QString::fromLatin1(command),
+                                          taken ? QString() : QStringLiteral(" refused")));
         out += reply();
     }
     return out;
@@ -136,7 +137,8 @@ CommandResult ModuleSimulator::executeCommand(const QString& line)
         noEot_ = !on;
         result.ok = true;
     } else if (name == QLatin1String("split") && oneArg) {
-        result.ok = arg == QLatin1String("off") ? setSplitSize(0) : isNumber && setSplitSize(number);
+        result.ok =
+            arg == QLatin1String("off") ? setSplitSize(0) : isNumber && setSplitSize(number);
     } else if (name == QLatin1String("report-code") && oneArg) {
         result.ok =
             arg == QLatin1String("off") ? setReportedCode(-1) : isNumber && setReportedCode(number);
