@@ -49,7 +49,7 @@ void RecordList::run()
     current_ = -1;
     try {
         count_ = db_.count(query_);
-        cursor_ = db_.select(query_);
+        cursor_ = db_.select(query_, {StampField, SerNoField, TypeField, DescField});
         active_ = true;
     } catch (...) {
         cursor_.reset();
@@ -83,11 +83,9 @@ std::vector<RecordList::Row> RecordList::readBatch()
     if (!cursor_)
         return batch;
     while (int(batch.size()) < BatchSize && cursor_->next()) {
-        batch.push_back({cursor_->value(0).toLongLong(),
-                         cursor_->value(columnOf(StampField)).toString(),
-                         cursor_->value(columnOf(SerNoField)).toString(),
-                         cursor_->value(columnOf(TypeField)).toString(),
-                         cursor_->value(columnOf(DescField)).toString()});
+        batch.push_back({cursor_->value(0).toLongLong(), cursor_->value(1).toString(),
+                         cursor_->value(2).toString(), cursor_->value(3).toString(),
+                         cursor_->value(4).toString()});
     }
     if (int(batch.size()) < BatchSize)
         cursor_.reset(); // all rows read: let go of the statement

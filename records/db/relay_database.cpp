@@ -319,11 +319,21 @@ int RelayDatabase::count(const RecordQuery& query) const
     return q.value(0).toInt();
 }
 
-std::unique_ptr<QSqlQuery> RelayDatabase::select(const RecordQuery& query) const
+std::unique_ptr<QSqlQuery> RelayDatabase::select(const RecordQuery& query,
+                                                 const QList<int>& columns) const
 {
     auto q = std::make_unique<QSqlQuery>(connection());
     q->setForwardOnly(true);
-    if (!q->prepare(query.sql()))
+    QString sql = query.sql();
+    if (!columns.isEmpty()) {
+        QStringList names;
+        for (int f : columns)
+            names << quoted(f);
+        sql = QStringLiteral("SELECT rowid, %1 FROM %2")
+                  .arg(names.join(QLatin1String(", ")), QLatin1String(TableName)) +
+              query.where() + query.orderBy();
+    }
+    if (!q->prepare(sql))
         throw RecordError(lastError(*q));
     for (const QVariant& v : query.bindings())
         q->addBindValue(v);

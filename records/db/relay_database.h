@@ -153,8 +153,10 @@ public:
     QDateTime uniqueStamp(QDateTime wanted) const;
     // Number of records the query lists.
     int count(const RecordQuery& query) const;
-    // A forward-only statement of the query, executed (for lists that read lazily).
-    std::unique_ptr<QSqlQuery> select(const RecordQuery& query) const;
+    // A forward-only statement of the query, executed: with `columns` empty, the rowid and all
+    // fields; otherwise the rowid and the given fields (for lists that read lazily).
+    std::unique_ptr<QSqlQuery> select(const RecordQuery& query,
+                                      const QList<int>& columns = {}) const;
     // Reads every record the query lists, in its order, without holding them all; `visit`
     // returns false to stop early.
     void forEach(const RecordQuery& query,
