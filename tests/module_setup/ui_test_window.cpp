@@ -306,3 +306,24 @@ TEST_F(NodeConfigEndToEnd, SplitRepliesAndAnotherReportedCode)
     EXPECT_TRUE(waitFor([&] { return !form->protocol().WritePending(); }));
     EXPECT_EQ(form->cbBaudRate->currentText(), QStringLiteral("9600bps"));
 }
+
+TEST_F(NodeConfigEndToEnd, ModuleWithoutEotOrSilent)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({"--address", "17", "--baud-code", "4", "--no-eot"}));
+    // Without EOT the code at the very end waits for a later arrival; the reply is kept.
+    QTest::mouseClick(form->btReadData, Qt::LeftButton);
+    ASSERT_TRUE(shows(17, QStringLiteral("1200bps")));
+    EXPECT_EQ(form->protocol().RxText(), QByteArray("@017}004"));
+    QTest::mouseClick(form->btReadData, Qt::LeftButton);
+    ASSERT_TRUE(shows(17, QStringLiteral("9600bps")));
+    EXPECT_EQ(form->protocol().RxText(), QByteArray("@017}004@017}004"));
+
+    // A module that does not answer leaves the controls as they are, without a message.
+    ASSERT_EQ(sim.command("silent on"), QByteArray("ok silent on"));
+    ASSERT_EQ(sim.command("eot on"), QByteArray("ok eot on"));
+    form->seUnitAddress->setValue(3);
+    QTest::mouseClick(form->btReadData, Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_EQ(form->seUnitAddress->value(), 3);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
