@@ -79,6 +79,10 @@ CodeCheck checkCode(const QString& entered, int page, const MainState& state,
 CodeCheck CodePrompt::check(const QString& entered, int page, MainState& state,
                             const FixedCodes& codes)
 {
+    // The master code is checked against itself: the page's own choice of code is not made,
+    // so a pending counter choice stays for the next prompt.
+    if (!entered.isEmpty() && entered == codes.MasterCode)
+        return CodeCheck::Accepted;
     if (page == PageFaults && !counterChange_) {
         counterChange_ = state.CounterChange;
         if (state.CounterChange == 1)

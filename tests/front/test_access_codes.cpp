@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 using namespace zkfront;
 
 namespace {
@@ -115,6 +117,49 @@ TEST(CodePromptTest, CounterChoiceHoldsForEveryTryOfOnePrompt)
     prompt.begin();
     EXPECT_EQ(prompt.check(q("clk9"), PageRTC, state, codes), CodeCheck::Accepted);
     EXPECT_EQ(state.CounterChange, 1);
+}
+
+TEST(CodePromptTest, MasterCodeOnPageThreeLeavesTheCounterChoice)
+{
+    const FixedCodes codes;
+    struct Try {
+        const char* entered;
+        CodeCheck expected;
+        quint8 counterChangeAfter;
+    };
+    // Each row is one prompt on page 3, opened with the counter choice made before it.
+    const struct {
+        quint8 counterChange;
+        std::vector<Try> tries;
+    } cases[] = {
+        {1, {{"kux", CodeCheck::Accepted, 1}}},
+        {0, {{"kux", CodeCheck::Accepted, 0}}},
+        {1, {{"cnt1", CodeCheck::Accepted, 0}}},
+        {1, {{"nope", CodeCheck::Wrong, 0}, {"kux", CodeCheck::Accepted, 0}}},
+        {0, {{"quorvak", CodeCheck::Accepted, 0}}},
+    };
+    for (const auto& c : cases) {
+        MainState state = distinctCodes();
+        state.CounterChange = c.counterChange;
+        CodePrompt prompt;
+        prompt.begin();
+        for (const Try& t : c.tries) {
+            EXPECT_EQ(prompt.check(q(t.entered), PageFaults, state, codes), t.expected)
+                << t.entered << " after CounterChange " << int(c.counterChange);
+            EXPECT_EQ(state.CounterChange, t.counterChangeAfter) << t.entered;
+        }
+    }
+
+    // A counter change let through with the master code, then "Site Tool Mode" on page 3:
+    // the choice is still the counter's, so its code is the one that page takes.
+    MainState state = distinctCodes();
+    state.CounterChange = 1;
+    CodePrompt prompt;
+    prompt.begin();
+    ASSERT_EQ(prompt.check(q("kux"), PageFaults, state, codes), CodeCheck::Accepted);
+    prompt.begin();
+    EXPECT_EQ(prompt.check(q("cnt1"), PageFaults, state, codes), CodeCheck::Accepted);
+    EXPECT_EQ(state.CounterChange, 0);
 }
 
 class TempFolder : public ::testing::Test {
