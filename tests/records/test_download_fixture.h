@@ -1,0 +1,92 @@
+// Relay records for the download tests: one that may be sent as it is, changed field by field.
+#pragma once
+
+#include "db/relay_database.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+namespace records::dltest {
+
+using FieldTexts = std::initializer_list<std::pair<const char*, const char*>>;
+
+inline void setFields(RelayRecord& record, FieldTexts texts)
+{
+    for (const auto& [name, text] : texts) {
+        const int field = indexOf(QLatin1String(name));
+        record.values[field] = toStorage(field, QString::fromLatin1(text));
+    }
+}
+
+// A record every check accepts: the values a relay reports, as the save stores them.
+inline RelayRecord validRecord()
+{
+    RelayRecord r;
+    setFields(r, {{"R_SerNo", "00054321"},
+                  {"R_Type", "010"},
+                  {"C_RelayModel", "10"},
+                  {"C_SoftwareRev", "23"},
+                  {"C_I_RedFactor", "101"},
+                  {"C_I_WhiteFactor", "102"},
+                  {"C_I_BlueFactor", "98"},
+                  {"C_EL_Gradient", "110"},
+                  {"C_V_Factor", "95"},
+                  {"C_PTC_Ref", "40"},
+                  {"S_MaxLoadSetting", "80"},
+                  {"S_MinLoadSetting", "40"},
+                  {"S_ThermalCurveClass", "15"},
+                  {"S_EL_TripLevel", "300"},
+                  {"S_EL_TripDelay", "250"},
+                  {"S_LineVoltage", "525"},
+                  {"S_PTC_TripLevel", "2000"},
+                  {"S_PTC_TripDelay", "1.5"},
+                  {"S_UnbalTripLevel", "25"},
+                  {"S_UnbalTripDelay", "2"},
+                  {"S_MinLoadTripDelay", "7.5"},
+                  {"S_MinLoadResetDelay", "20min"},
+                  {"S_AutoManualSwitch", "True"},
+                  {"S_MinLoadDisable", "False"},
+                  {"S_MinLoadAutoReset", "True"},
+                  {"S_UV_TripDisable", "False"},
+                  {"S_FailsafeDisable", "False"},
+                  {"S_UnbalDisable", "False"},
+                  {"S_PhaseRotationDisable", "False"},
+                  {"S_RunStallDisable", "True"},
+                  {"S_EL_TripDisable", "False"},
+                  {"S_PTC_1_Disable", "True"},
+                  {"S_PTC_2_Disable", "True"},
+                  {"S_PTC_3_Disable", "False"},
+                  {"S_OV_TripDisable", "False"},
+                  {"S_SinglePhaseDisable", "False"},
+                  {"S_EarthFaultDisable", "False"},
+                  {"S_ShortCircuitDisable", "False"},
+                  {"L_RunHourCntr", "300"},
+                  {"L_TripFaultCntr", "12"},
+                  {"L_StartUpCntr", "4000"},
+                  {"IO_Relay2Timer", "0:02:05"},
+                  {"IO_Relay3Timer", "0:01:00"},
+                  {"IO_R2_0000", "True"},
+                  {"IO_R2_0011", "True"},
+                  {"IO_R2_1001", "True"},
+                  {"IO_R3_0001", "True"},
+                  {"IO_R3_1111", "True"},
+                  {"IO_Control_D", "Relay 2 & 3 and InService"},
+                  {"IO_ExtRelay2", "None"},
+                  {"IO_ExtRelay3", "None"},
+                  {"IO_R3_PTC", "False"},
+                  {"IO_R3_UB", "False"},
+                  {"IO_R3_ML", "False"},
+                  {"IO_R3_OL", "False"}});
+    return r;
+}
+
+inline RelayRecord validRecordWith(FieldTexts texts)
+{
+    RelayRecord r = validRecord();
+    setFields(r, texts);
+    return r;
+}
+
+} // namespace records::dltest
