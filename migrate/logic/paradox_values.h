@@ -1,0 +1,19 @@
+// Conversions of the values Paradox stores into the kinds of the relay record table.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace recmigrate {
+
+// The shortest decimal text that reads back as the same double, without an exponent
+// (1.05 gives "1.05", 1e-5 gives "0.00001"; both zeros give "0").
+QString numberText(double value);
+
+// Paradox counts dates in days with 1 January of the year 1 as day 1; time stamps in
+// milliseconds from the start of that count. Both give date-times in UTC, so no daylight-saving
+// gap moves a time of day. An out-of-range value gives an invalid date-time.
+QDateTime dateFromParadox(long days);
+QDateTime timestampFromParadox(double milliseconds);
+
+} // namespace recmigrate

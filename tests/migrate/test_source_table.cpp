@@ -1,0 +1,221 @@
+// The older relay table as the import reads it: every Paradox type converted to the record
+// table's kinds, the rows in R_LastUpdate order, texts from the table's code page, and the files
+// that are no relay table refused.
+#include "logic/paradox_values.h"
+#include "logic/source_table.h"
+#include "paradox_fixture.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace recmigrate;
+using namespace recmigrate::test;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
+}
+
+QVariant valueOf(const SourceTable& t, int row, const char* field)
+{
+    const auto c = t.column(QString::fromLatin1(field));
+    EXPECT_TRUE(c.has_value()) << field;
+    return c ? t.value(row, *c) : QVariant();
+}
+
+class SourceTableTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(SourceTableTest, ConvertsEveryFieldTypeOfARelayTable)
+{
+    PxRow row{
+        {"R_LastUpdate", utc(2004, 5, 6, 13, 45, 30, 250)},
+        {"R_SerNo", Alpha{"ZK001234"}},
+        {"C_V_Factor", 1.05},
+        {"C_I_RedFactor", -3.0},
+        {"S_LineVoltage", 380.0},
+        {"S_PTC_TripDelay", 0.1},
+        {"S_UnbalTripDelay", 1e-5},
+        {"C_EL_Gradient", 0.0},
+        {"C_PTC_Ref", Bcd{"-123.45"}},
+        {"L_RunHourCntr", Long{65535}},
+        {"L_TripFaultCntr", Long{-12}},
+        {"S_AutoManualSwitch", Logical{true}},
+        {"S_MinLoadDisable", Logical{false}},
+        // "Überlast Phase é" in code page 1252
+        {"L_LastFault1", Alpha{"\xDC" "berlast Phase \xE9"}},
+    };
+    writeParadoxTable(path("relay.db"), relayTableFields(), {row});
+    SourceTable t(path("relay.db"));
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.codePage(), 1252);
+
+    const QVariant stamp = valueOf(t, 0, "R_LastUpdate");
+    EXPECT_EQ(stamp.typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(stamp.toDateTime(), utc(2004, 5, 6, 13, 45, 30, 250));
+
+    const std::pair<const char*, const char*> texts[] = {
+        {"R_SerNo", "ZK001234"},
+        {"C_V_Factor", "1.05"},
+        {"C_I_RedFactor", "-3"},
+        {"S_LineVoltage", "380"},
+        {"S_PTC_TripDelay", "0.1"},
+        {"S_UnbalTripDelay", "0.00001"},
+        {"C_EL_Gradient", "0"},
+        {"C_PTC_Ref", "-123.45"},
+        {"L_RunHourCntr", "65535"},
+        {"L_TripFaultCntr", "-12"},
+        {"S_AutoManualSwitch", "True"},
+        {"S_MinLoadDisable", "False"},
+        {"L_LastFault1", "Überlast Phase é"},
+    };
+    for (const auto& [field, text] : texts) {
+        const QVariant v = valueOf(t, 0, field);
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << field;
+        EXPECT_EQ(v.toString(), QString::fromUtf8(text)) << field;
+    }
+    // Fields written empty, of every type, read as empty values.
+    for (const char* field : {"R_Desc", "C_SoftwareRev", "C_RelayModel", "S_PTC_1_Disable",
+                              "L_StartUpCntr", "IO_R3_OL"})
+        EXPECT_TRUE(valueOf(t, 0, field).isNull()) << field;
+}
+
+TEST_F(SourceTableTest, NumbersGiveTheShortestTextThatReadsBackTheSame)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1.05, "1.05"},     {0.1, "0.1"},       {-0.0, "0"},
+        {2.5e-7, "0.00000025"}, {123456789012.0, "123456789012"}, {1.0 / 3, "0.3333333333333333"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(numberText(value), QLatin1String(text));
+        EXPECT_EQ(numberText(value).toDouble(), value);
+    }
+}
+
+TEST_F(SourceTableTest, FieldNamesMatchRegardlessOfLetterCase)
+{
+    // An older table spells "C_SoftWareRev" and "L_LF2time".
+    writeParadoxTable(path("relay.db"),
+                      relayTableFields(false, {{"c_softwarerev", "C_SoftWareRev"},
+                                               {"l_lf2time", "L_LF2time"}}),
+                      {{{"R_LastUpdate", utc(2004, 5, 6)},
+                        {"C_SoftWareRev", 17.0},
+                        {"L_LF2time", Alpha{"10:15AM"}}}});
+    SourceTable t(path("relay.db"));
+    EXPECT_EQ(valueOf(t, 0, "C_SoftwareRev").toString(), QStringLiteral("17"));
+    EXPECT_EQ(valueOf(t, 0, "L_LF2Time").toString(), QStringLiteral("10:15AM"));
+    EXPECT_FALSE(t.column(QStringLiteral("R_ModuleSerialNr")).has_value());
+}
+
+TEST_F(SourceTableTest, RowsComeInLastUpdateOrderEmptyFirstTiesInFileOrder)
+{
+    const std::vector<PxRow> rows{
+        {{"R_LastUpdate", utc(2004, 5, 7, 9)}, {"R_SerNo", Alpha{"late"}}},
+        {{"R_LastUpdate", utc(2004, 5, 6, 23, 59, 59)}, {"R_SerNo", Alpha{"tie-1"}}},
+        {{"R_SerNo", Alpha{"no date"}}},
+        {{"R_LastUpdate", utc(2004, 5, 6, 8)}, {"R_SerNo", Alpha{"early"}}},
+        {{"R_LastUpdate", utc(2004, 5, 6, 23, 59, 59)}, {"R_SerNo", Alpha{"tie-2"}}},
+    };
+    writeParadoxTable(path("relay.db"), relayTableFields(), rows);
+    SourceTable t(path("relay.db"));
+    QStringList order;
+    for (int r = 0; r < t.rowCount(); ++r)
+        order << valueOf(t, r, "R_SerNo").toString();
+    EXPECT_EQ(order, (QStringList{"no date", "early", "tie-1", "tie-2", "late"}));
+    EXPECT_TRUE(valueOf(t, 0, "R_LastUpdate").isNull());
+}
+
+TEST_F(SourceTableTest, ADateFieldGivesMidnight)
+{
+    auto fields = relayTableFields();
+    fields[0] = {"R_LastUpdate", pxfDate, 4};
+    writeParadoxTable(path("relay.db"), fields, {{{"R_LastUpdate", QDate(1999, 12, 31)}}});
+    SourceTable t(path("relay.db"));
+    EXPECT_EQ(valueOf(t, 0, "R_LastUpdate").toDateTime(), utc(1999, 12, 31));
+}
+
+TEST_F(SourceTableTest, TextsAreDecodedFromTheTablesCodePage)
+{
+    const struct {
+        int codePage;
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {1252, "Gr\xF6\xDF" "e \x80", "Größe €"},
+        {850, "K\x81hler \x9C", "Kühler £"},
+        {437, "\x82t\x82", "été"},
+        {866, "\x8F\xA5\xE0\xA5\xA3\xE0\xA5\xA2", "Перегрев"},
+    };
+    for (const auto& c : cases) {
+        writeParadoxTable(path("cp.db"), relayTableFields(),
+                          {{{"R_LastUpdate", utc(2004, 5, 6)}, {"R_Desc", Alpha{c.bytes}}}},
+                          c.codePage);
+        SourceTable t(path("cp.db"));
+        EXPECT_EQ(t.codePage(), c.codePage);
+        EXPECT_EQ(valueOf(t, 0, "R_Desc").toString(), QString::fromUtf8(c.text)) << c.codePage;
+    }
+}
+
+TEST_F(SourceTableTest, RowsSpreadOverManyDataBlocksAreAllRead)
+{
+    // Wide records, so that 300 of them fill several data blocks; written newest first.
+    const std::vector<PxField> fields{{"R_LastUpdate", pxfTimestamp, 8},
+                                      {"R_SerNo", pxfAlpha, 8},
+                                      {"R_Desc", pxfAlpha, 255},
+                                      {"Filler", pxfAlpha, 255}};
+    std::vector<PxRow> rows;
+    const int n = 300;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({{"R_LastUpdate", utc(2004, 1, 1).addSecs(qint64(n - i) * 60)},
+                        {"R_SerNo", Alpha{QByteArray::number(n - i)}},
+                        {"Filler", Alpha{QByteArray(255, 'x')}}});
+    writeParadoxTable(path("wide.db"), fields, rows);
+    SourceTable t(path("wide.db"));
+    ASSERT_EQ(t.rowCount(), n);
+    for (int r = 0; r < n; ++r) {
+        ASSERT_EQ(valueOf(t, r, "R_SerNo").toString(), QString::number(r + 1));
+        ASSERT_EQ(valueOf(t, r, "Filler").toString(), QString(255, QLatin1Char('x')));
+    }
+}
+
+TEST_F(SourceTableTest, RefusesFilesThatAreNoRelayTable)
+{
+    QFile text(path("notes.db"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("This is a text file, not a Paradox table.\n");
+    text.close();
+    QFile empty(path("empty.db"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    writeParadoxTable(path("nodate.db"), {{"R_SerNo", pxfAlpha, 8}}, {});
+    writeParadoxTable(path("textdate.db"), {{"R_LastUpdate", pxfAlpha, 20}}, {});
+
+    for (const char* name : {"missing.db", "notes.db", "empty.db", "nodate.db", "textdate.db"})
+        EXPECT_THROW(SourceTable{path(name)}, SourceError) << name;
+    EXPECT_THROW(SourceTable{QStringLiteral("Path not found!")}, SourceError);
+}
+
+TEST_F(SourceTableTest, AFieldOfATypeNoRecordHoldsIsReportedByName)
+{
+    writeParadoxTable(path("blob.db"),
+                      {{"R_LastUpdate", pxfTimestamp, 8}, {"R_Desc", pxfBytes, 16}},
+                      {{{"R_LastUpdate", utc(2004, 5, 6)}, {"R_Desc", Alpha{"\x01\x02"}}}});
+    SourceTable t(path("blob.db"));
+    try {
+        t.value(0, 1);
+        FAIL() << "no error";
+    } catch (const SourceError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("R_Desc"))) << e.what();
+    }
+    EXPECT_EQ(t.displayText(0, 1), QString());
+    EXPECT_EQ(t.displayText(0, 0), QStringLiteral("2004-05-06 00:00:00"));
+}
+
+} // namespace
