@@ -294,11 +294,10 @@ void RecordDownload::start(const RelayRecord& record)
     // With no group selected nothing is sent and the step timer stays off; Cancel ends it.
     if (first >= 0) {
         servedGroup_ = groupOfStep(first);
+        state_.DownloadStep = first;
         const bool sent = !(port && port->isOpen()) || write(frames_[first]);
-        if (sent) {
+        if (sent)
             txTimer_.start();
-            state_.DownloadStep = first;
-        }
     }
     if (port)
         port->setOutputSize(NormalOutputSize);

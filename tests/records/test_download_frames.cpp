@@ -24,9 +24,9 @@ TEST(DownloadFrames, WholeRecordGivesTheFramesInTableOrder)
 {
     const DownloadFrames f = buildDownloadFrames(validRecord(), All);
     const DownloadFrames expected = {
-        "B080", "P003", "G015", "F010", "V150", "Z004", "S025",     "T040", "J030",
-        "K005", "U100", "Q030", "N133", "O006", "s010", "u101",     "v102", "w098",
-        "x110", "y095", "z040", "=00054321", "e001044", "f000012", "g015160",
+        "B080", "P003", "G015", "F010", "V150", "Z004", "S025", "T040", "J030", "K005", "U100",
+        "Q030", "N133", "O006", "s010", "u101", "v102", "w098", "x110", "y095", "z040", "=00054321",
+        "e001044", "f000012", "g015160",
         // 125 s and 60 s, relay 2 on 0, 3 and 9, relay 3 on 1 and 15, in service 3.
         ">009196004176002009128002003"};
     for (int i = 0; i < DownloadFrameCount; ++i)
@@ -92,17 +92,17 @@ TEST(DownloadFrames, ResetDelayListInOrder)
 
 TEST(DownloadFrames, OptionBytesTakeEachFieldAsItsBit)
 {
-    const char* byte1[] = {"S_AutoManualSwitch", "S_MinLoadDisable",  "S_MinLoadAutoReset",
-                           "S_UV_TripDisable",   "S_FailsafeDisable", "S_UnbalDisable",
+    const char* byte1[] = {"S_AutoManualSwitch",     "S_MinLoadDisable",  "S_MinLoadAutoReset",
+                           "S_UV_TripDisable",       "S_FailsafeDisable", "S_UnbalDisable",
                            "S_PhaseRotationDisable", "S_RunStallDisable"};
-    const char* byte2[] = {"S_EL_TripDisable", "S_PTC_1_Disable",      "S_PTC_2_Disable",
-                           "S_PTC_3_Disable",  "S_OV_TripDisable",     "S_SinglePhaseDisable",
+    const char* byte2[] = {"S_EL_TripDisable",    "S_PTC_1_Disable",      "S_PTC_2_Disable",
+                           "S_PTC_3_Disable",     "S_OV_TripDisable",     "S_SinglePhaseDisable",
                            "S_EarthFaultDisable", "S_ShortCircuitDisable"};
     for (int bit = 0; bit < 8; ++bit) {
         RelayRecord r = validRecord();
         for (int i = 0; i < 8; ++i)
             dltest::setFields(r, {{byte1[i], i == bit ? "True" : "False"},
-                                   {byte2[i], i == bit ? "False" : "True"}});
+                                  {byte2[i], i == bit ? "False" : "True"}});
         EXPECT_EQ(optionByte1(r), 1 << bit) << byte1[bit];
         EXPECT_EQ(optionByte2(r), 255 - (1 << bit)) << byte2[bit];
     }
@@ -195,7 +195,7 @@ TEST(DownloadCheck, EachRefusalNamesItsField)
     };
     const Case cases[] = {
         {"S_MinLoadResetDelay", "2min", "not a reset delay of the list"}, // would go as "Z00-"
-        {"S_MaxLoadSetting", "1000", "out of range"}, // would go as "000"
+        {"S_MaxLoadSetting", "1000", "out of range"},                     // would go as "000"
         {"S_MaxLoadSetting", "62.5", "not a whole number"},
         {"S_MaxLoadSetting", "", "not a whole number"},
         {"S_ThermalCurveClass", "-5", "negative"},
@@ -246,9 +246,8 @@ TEST(DownloadCheck, OnlySelectedGroupsAreCheckedAndAllFaultsListed)
     ASSERT_EQ(all.size(), 4);
     const QString message = refusalMessage(all);
     EXPECT_TRUE(message.contains(QLatin1String("Nothing was sent")));
-    for (const char* line : {"S_MaxLoadSetting = \"5\": out of range",
-                             "C_RelayModel = \"7\": out of range",
-                             "L_TripFaultCntr = \"70000\": out of range",
-                             "IO_Control_D = \"\": no in-service option"})
+    for (const char* line :
+         {"S_MaxLoadSetting = \"5\": out of range", "C_RelayModel = \"7\": out of range",
+          "L_TripFaultCntr = \"70000\": out of range", "IO_Control_D = \"\": no in-service option"})
         EXPECT_TRUE(message.contains(QLatin1String(line))) << line;
 }

@@ -1,0 +1,425 @@
+// The record download's step machine on fake ticks: a small relay behind a fake port answers
+// every frame and read request at once, and the link engine decodes its replies into the data
+// objects the checks read.
+#include "logic/download_steps.h"
+#include "test_download_fixture.h"
+
+#include "fake_serial_link.h"
+#include "link/comps.h"
+#include "link/main_state.h"
+#include "link/protocol.h"
+#include "logic/settings_writes.h"
+#include "relay/conversions.h"
+#include "scripted_dialogs.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace records;
+using records::dltest::validRecord;
+using records::dltest::validRecordWith;
+namespace proto = zkfront::protocol;
+
+namespace {
+
+// A relay that keeps what it is sent (a value above 255 voids the write) and reports it.
+struct MiniRelay {
+    std::map<char, int> bytes;
+    std::map<char, int> counters{{'e', 1}, {'f', 2}, {'g', 3}};
+    QByteArray serial = "00000001";
+    QByteArray ioMap = QByteArray(27, '0');
+    bool silent = false;
+
+    MiniRelay()
+    {
+        for (char c : std::string_view("BFGJKNO.PQSTUVZstuvwxyz"))
+            bytes[c] = 0;
+    }
+
+    static bool digits(QByteArrayView text)
+    {
+        for (char c : text)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+    static int at(const QByteArray& m, int pos) { return m.mid(pos, 3).toInt(); }
+
+    QByteArray take(const QByteArray& m)
+    {
+        const char c = m[0];
+        if (m.size() == 1 && proto::ReadRequests.find(c) != std::string_view::npos)
+            return silent ? QByteArray() : group(c);
+        if (!digits(m.mid(1)))
+            return {};
+        if (m.size() == 4 && bytes.count(c) && at(m, 1) <= 255)
+            bytes[c] = at(m, 1);
+        else if (m.size() == 9 && c == '=')
+            serial = m.mid(1);
+        else if (m.size() == 7 && counters.count(c) && at(m, 1) <= 255 && at(m, 4) <= 255)
+            counters[c] = at(m, 1) * 256 + at(m, 4);
+        else if (m.size() == 28 && c == '>')
+            ioMap = m.mid(1);
+        return {};
+    }
+
+    QByteArray group(char request) const
+    {
+        for (const proto::ReplyGroupLayout* layout : proto::RelayGroups) {
+            if (layout->request != request)
+                continue;
+            QByteArray out;
+            for (int i = 0; i < layout->fieldCount; ++i) {
+                const proto::FieldLayout& f = layout->fields[i];
+                out += f.letter;
+                if (f.digits == 3)
+                    out += zkfront::IntTo3ByteStr(bytes.count(f.letter) ? bytes.at(f.letter) : 0)
+                               .toLatin1();
+                else if (f.digits == 6 && counters.count(f.letter))
+                    out += zkfront::IntTo3ByteStr(counters.at(f.letter) / 256).toLatin1() +
+                           zkfront::IntTo3ByteStr(counters.at(f.letter) % 256).toLatin1();
+                else if (f.letter == '=')
+                    out += serial;
+                else if (f.letter == '>')
+                    out += ioMap;
+                else
+                    out += QByteArray(f.digits, '0');
+            }
+            return out + proto::EOT;
+        }
+        return {};
+    }
+};
+
+const DownloadGroups All{true, true, true, true, true};
+
+class DownloadSteps : public ::testing::Test {
+public:
+    suite::ScriptedDialogs dialogs;
+    zkfront::MainState state;
+    zkfront::TComps comps{state};
+    suite::FakeSerialLink port;
+    QTimer tx;
+    DownloadGroups boxes;
+    MiniRelay relay;
+    std::unique_ptr<RecordDownload> download;
+    // Called before each tick, with the number of ticks run so far.
+    std::function<void(int)> beforeTick;
+
+    void SetUp() override
+    {
+        port.open();
+        comps.setPort(&port);
+        port.onWrite = [this](const QByteArray& written) {
+            const QByteArray reply = relay.take(written);
+            if (!reply.isEmpty())
+                comps.receive(reply);
+        };
+        download = std::make_unique<RecordDownload>(state, comps, tx, [this] { return boxes; });
+    }
+
+    // Ticks until the step timer stops (or `limit`); the number of ticks run.
+    int run(int limit = 200)
+    {
+        int n = 0;
+        while (tx.isActive() && n < limit) {
+            if (beforeTick)
+                beforeTick(n);
+            download->tick();
+            ++n;
+        }
+        return n;
+    }
+    bool linkTimersOn() const
+    {
+        return comps.Timer1->isActive() && comps.Timer2->isActive() && comps.Timer5->isActive();
+    }
+    bool linkTimersOff() const
+    {
+        return !comps.Timer1->isActive() && !comps.Timer2->isActive() && !comps.Timer5->isActive();
+    }
+    // The frames written (read requests left out), each once however often it was resent.
+    QStringList framesWritten() const
+    {
+        QStringList out;
+        for (const QByteArray& w : port.writes)
+            if (w.size() > 1 && (out.isEmpty() || out.last() != QLatin1String(w)))
+                out << QString::fromLatin1(w);
+        return out;
+    }
+    QStringList expectedFrames(std::initializer_list<int> indexes) const
+    {
+        QStringList out;
+        for (int i : indexes)
+            out << download->frames()[i];
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DownloadSteps, AllGroupsVerifyInTableOrderAndTheLinkRunsAgain)
+{
+    state.SiteToolMode = true;
+    boxes = All;
+    download->start(validRecord());
+    EXPECT_TRUE(linkTimersOff());
+    EXPECT_TRUE(download->progress().shown);
+    EXPECT_EQ(download->progress().text, QLatin1String(DownloadingText));
+    EXPECT_EQ(port.writes.value(0), QByteArray("B080")); // the first frame goes out at the click
+
+    const int ticks = run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(download->verified(), All);
+    EXPECT_EQ(state.DownloadStep, DownloadDone);
+    EXPECT_FALSE(tx.isActive());
+    EXPECT_TRUE(linkTimersOn());
+    EXPECT_EQ(download->progress().text, QLatin1String(DownloadDoneText));
+    EXPECT_EQ(download->progress().position, DownloadDone);
+    EXPECT_EQ(download->progress().button, DownloadProgress::Button::Ok);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Each frame goes out at least twice before its check holds: 26 steps of two ticks and
+    // the completing tick.
+    EXPECT_GE(ticks, 27);
+    EXPECT_EQ(ticks, download->ticks());
+
+    QStringList all;
+    for (int i = 0; i < DownloadFrameCount; ++i)
+        all << download->frames()[i];
+    EXPECT_EQ(framesWritten(), all);
+    // Every frame sent in a tick is followed by its group's read request.
+    for (qsizetype i = 1; i + 1 < port.writes.size(); i += 2) {
+        const QByteArray& frame = port.writes[i];
+        ASSERT_GT(frame.size(), 1) << i;
+        const char expected = QByteArray("BPGFVZSTJKUQNO").contains(frame[0]) ? '#'
+                              : QByteArray("suvwxyz=").contains(frame[0])     ? '&'
+                              : QByteArray("efg").contains(frame[0])          ? '!'
+                                                                              : '<';
+        EXPECT_EQ(port.writes[i + 1], QByteArray(1, expected)) << frame.constData();
+    }
+}
+
+TEST_F(DownloadSteps, OnlySettingsStopsAtFourteenAndCompletesNextTick)
+{
+    boxes.settings = true;
+    std::vector<int> steps;
+    beforeTick = [&](int) { steps.push_back(state.DownloadStep); };
+    download->start(validRecord());
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps[steps.size() - 2], 14);
+    EXPECT_EQ(steps.back(), DownloadDone);
+    EXPECT_EQ(framesWritten(), expectedFrames({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(download->verified(), (DownloadGroups{true, false, false, false, false}));
+}
+
+TEST_F(DownloadSteps, OnlyTheIOMapIsSentAtTheClickAndUntilTheRelayReportsIt)
+{
+    boxes.ioMap = true;
+    download->start(validRecord());
+    EXPECT_EQ(state.DownloadStep, 25);
+    ASSERT_EQ(port.writes.size(), 1);
+    EXPECT_EQ(port.writes[0], QByteArray(">009196004176002009128002003"));
+    const int ticks = run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    // Tick 1 sends it again and finds the old map, tick 2 finds it, tick 3 completes.
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(port.writes.mid(1), (QList<QByteArray>{port.writes[0], "<", port.writes[0], "<"}));
+    EXPECT_EQ(QByteArray(">") + relay.ioMap, port.writes[0]);
+}
+
+TEST_F(DownloadSteps, SerialNumberComparedAsTextAtFourteenAndAsIntegersAtTwentyOne)
+{
+    state.SiteToolMode = true;
+    const RelayRecord record = validRecordWith({{"R_SerNo", "12345"}});
+
+    // Without calibration, step 14 serves the serial number and compares texts: the relay's
+    // 00012345 never equals 12345.
+    boxes.settings = true;
+    boxes.serial = true;
+    download->start(record);
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::NotVerified);
+    EXPECT_EQ(state.DownloadStep, 14);
+    EXPECT_EQ(relay.serial, QByteArray("00012345"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(
+        QLatin1String("R_SerNo did not verify: record 12345, relay 00012345")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String("Verified: settings.")));
+    EXPECT_TRUE(linkTimersOn());
+
+    // With calibration, step 21 compares the numbers and passes.
+    boxes.calibration = true;
+    download->start(record);
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    EXPECT_TRUE(download->verified().serial);
+}
+
+TEST_F(DownloadSteps, AValueThatNeverVerifiesStopsAfterTwentyTicksWithBothValues)
+{
+    boxes.settings = true;
+    int ticksAtStep3 = 0;
+    beforeTick = [&](int) { ticksAtStep3 += state.DownloadStep == 3; };
+    download->start(validRecordWith({{"S_MinLoadSetting", "62"}}));
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::NotVerified);
+    EXPECT_EQ(ticksAtStep3, DownloadStepTickLimit);
+    EXPECT_EQ(relay.bytes['F'], 16); // 15.5 to even
+    EXPECT_FALSE(tx.isActive());
+    EXPECT_TRUE(linkTimersOn());
+    EXPECT_FALSE(download->progress().shown);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0],
+              QStringLiteral("Download stopped: S_MinLoadSetting did not verify: record 62, "
+                             "relay 64.\nStopped at settings, step 3. Verified: none."));
+}
+
+TEST_F(DownloadSteps, LinkFaultsEndTheDownloadWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DownloadSteps&)> fault;
+        DownloadEnd end;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"silent relay", [](DownloadSteps& t) { t.relay.silent = true; }, DownloadEnd::NoAnswer,
+         "the relay did not answer"},
+        {"port closed", [](DownloadSteps& t) { t.port.close(); }, DownloadEnd::PortClosed,
+         zkfront::NotSentMessage},
+        {"write fails", [](DownloadSteps& t) { t.port.failWrites = true; },
+         DownloadEnd::WriteFailed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.open();
+        port.failWrites = false;
+        relay = MiniRelay();
+        dialogs.messages.clear();
+        boxes = {};
+        boxes.settings = true;
+        c.fault(*this);
+        download->start(validRecord());
+        const int ticks = run();
+        EXPECT_EQ(download->lastEnd(), c.end);
+        EXPECT_LE(ticks, DownloadStepTickLimit);
+        EXPECT_FALSE(tx.isActive());
+        EXPECT_TRUE(linkTimersOn());
+        EXPECT_EQ(state.DownloadStep, 0);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String(c.says)));
+        EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String("at settings, step 0.")))
+            << dialogs.messages[0].toStdString();
+    }
+}
+
+TEST_F(DownloadSteps, CancelStopsAtOnceAndSaysWhere)
+{
+    boxes.settings = true;
+    boxes.counters = true;
+    download->start(validRecord());
+    beforeTick = [&](int) {
+        if (state.DownloadStep == 23)
+            download->cancel();
+    };
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Cancelled);
+    EXPECT_FALSE(tx.isActive());
+    EXPECT_TRUE(linkTimersOn());
+    const qsizetype writes = port.writes.size();
+    download->tick(); // a tick already queued does nothing
+    EXPECT_EQ(port.writes.size(), writes);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0],
+              QStringLiteral("Download cancelled at counters, step 23. Verified: settings."));
+}
+
+TEST_F(DownloadSteps, OutsideSiteToolModeSerialAndCalibrationAreNotWritten)
+{
+    boxes = All;
+    state.SiteToolMode = false;
+    download->start(validRecord());
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    EXPECT_EQ(download->verified(), (DownloadGroups{true, false, false, true, true}));
+    for (const QByteArray& w : port.writes)
+        EXPECT_FALSE(QByteArray("suvwxyz=").contains(w[0])) << w.constData();
+    EXPECT_EQ(relay.serial, QByteArray("00000001"));
+}
+
+TEST_F(DownloadSteps, BoxesChangedDuringTheDownload)
+{
+    // Counters unticked before step 14: skipped. The I/O map ticked after the start: its
+    // frame was never built, so it is not added.
+    boxes.settings = true;
+    boxes.counters = true;
+    download->start(validRecord());
+    boxes.counters = false;
+    boxes.ioMap = true;
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    EXPECT_EQ(framesWritten(), expectedFrames({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(download->verified(), (DownloadGroups{true, false, false, false, false}));
+}
+
+TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
+{
+    state.SiteToolMode = true;
+    boxes = All;
+    const dltest::FieldTexts bad[] = {
+        {{"S_MinLoadResetDelay", "2min"}},
+        {{"S_MaxLoadSetting", "1000"}},
+        {{"C_PTC_Ref", "-1"}},
+        {{"L_RunHourCntr", "65536"}},
+        {{"IO_Control_D", ""}},
+        {{"IO_Relay2Timer", "0:00:3"}},
+        {{"IO_Relay3Timer", "0:0x:30"}},
+        {{"R_SerNo", "1234567890"}},
+    };
+    for (const auto& fields : bad) {
+        const char* field = fields.begin()->first;
+        SCOPED_TRACE(field);
+        dialogs.messages.clear();
+        download->start(validRecordWith(fields));
+        EXPECT_TRUE(port.writes.isEmpty());
+        EXPECT_FALSE(tx.isActive());
+        EXPECT_FALSE(download->running());
+        EXPECT_EQ(download->lastEnd(), DownloadEnd::Refused);
+        EXPECT_TRUE(linkTimersOn());
+        EXPECT_FALSE(download->progress().shown);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String(field)));
+    }
+}
+
+TEST_F(DownloadSteps, NoGroupSelectedSendsNothingUntilCancelled)
+{
+    download->start(validRecord());
+    EXPECT_TRUE(port.writes.isEmpty());
+    EXPECT_FALSE(tx.isActive());
+    EXPECT_TRUE(linkTimersOff());
+    EXPECT_TRUE(download->progress().shown);
+    download->cancel();
+    EXPECT_TRUE(linkTimersOn());
+    EXPECT_FALSE(download->progress().shown);
+}
+
+TEST_F(DownloadSteps, ASecondClickStartsAgainFromTheNewRecord)
+{
+    boxes.settings = true;
+    download->start(validRecord());
+    run(5);
+    download->start(validRecordWith({{"S_MaxLoadSetting", "55"}}));
+    EXPECT_EQ(state.DownloadStep, 0);
+    EXPECT_EQ(download->progress().position, 0);
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    EXPECT_EQ(relay.bytes['B'], 55);
+}
