@@ -1,0 +1,101 @@
+// Reading the plot channel file: which cells each kind of line makes and how far the grid must
+// grow for them.
+#include "logic/init_dat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace pollsim;
+
+namespace {
+
+std::map<std::pair<int, int>, QString> cellsOf(const TabText& t)
+{
+    std::map<std::pair<int, int>, QString> m;
+    for (const TabCell& c : t.cells)
+        m[{c.col, c.row}] = c.text;
+    return m;
+}
+
+struct Case {
+    const char* name;
+    QByteArray text;
+    int columns;
+    int rows;
+    std::map<std::pair<int, int>, QString> cells; // (col, row) -> text; only these exist
+};
+
+} // namespace
+
+TEST(InitDat, LinesAndFieldsMakeCells)
+{
+    QByteArray fourteen = "Channels\tTitle\tAddress\tRegister\n";
+    for (int i = 1; i < 14; ++i)
+        fourteen += "row " + QByteArray::number(i) + "\n";
+    std::map<std::pair<int, int>, QString> fourteenCells{
+        {{0, 0}, "Channels"}, {{1, 0}, "Title"}, {{2, 0}, "Address"}, {{3, 0}, "Register"}};
+    for (int i = 1; i < 14; ++i)
+        fourteenCells[{0, i}] = QStringLiteral("row %1").arg(i);
+
+    const Case cases[] = {
+        {"four fields fill (0,1) to (3,1)",
+         "\nCh 1\tPressure\t5\t3\n",
+         4,
+         2,
+         {{{0, 1}, "Ch 1"}, {{1, 1}, "Pressure"}, {{2, 1}, "5"}, {{3, 1}, "3"}}},
+        {"seven fields widen to seven columns",
+         "a\tb\tc\td\te\tf\tg\n",
+         7,
+         1,
+         {{{0, 0}, "a"}, {{1, 0}, "b"}, {{2, 0}, "c"}, {{3, 0}, "d"}, {{4, 0}, "e"},
+          {{5, 0}, "f"}, {{6, 0}, "g"}}},
+        {"a trailing TAB makes no cell, an inner empty field does",
+         "a\t\tc\t\n",
+         3,
+         1,
+         {{{0, 0}, "a"}, {{1, 0}, ""}, {{2, 0}, "c"}}},
+        {"fourteen lines give fourteen rows", fourteen, 4, 14, fourteenCells},
+        {"DOS line ends and a last line without one",
+         "x\ty\r\n\r\nz",
+         2,
+         3,
+         {{{0, 0}, "x"}, {{1, 0}, "y"}, {{0, 2}, "z"}}},
+        {"quotes are text like any other",
+         "\"a\tb\"\n",
+         2,
+         1,
+         {{{0, 0}, "\"a"}, {{1, 0}, "b\""}}},
+        {"empty file", "", 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TabText t = parseTabText(c.text);
+        EXPECT_EQ(t.columns, c.columns);
+        EXPECT_EQ(t.rows, c.rows);
+        EXPECT_EQ(cellsOf(t), c.cells);
+    }
+}
+
+TEST(InitDat, ReadsFromTheFolderAndReportsAMissingFile)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(readInitDat(dir.path()).has_value());
+
+    QFile f(dir.filePath(QStringLiteral("init.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("h\tCh A\t5\t3\n");
+    f.close();
+    const auto t = readInitDat(dir.path());
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->cells.size(), 4u);
+
+    // A folder by that name cannot be read as the file.
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("init.dat")));
+    EXPECT_FALSE(readInitDat(other.path()).has_value());
+}
