@@ -1,0 +1,183 @@
+// The import wizard driven as a user would: pages and buttons, the preview, the import and its
+// refusals, and the choices kept between openings.
+#include "db/record_list.h"
+#include "import_fixture.h"
+#include "import_wizard.h"
+#include "logic/import_preview_model.h"
+#include "scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace records;
+using namespace records::testing;
+
+namespace {
+
+struct WizardFixture : DatabaseFixture {
+    suite::ScriptedDialogs dialogs;
+    RecordList list{db};
+    TfImportCSV wizard{db, &list};
+
+    WizardFixture()
+    {
+        list.reRun();
+        wizard.show();
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    void next() { QTest::mouseClick(wizard.bNext, Qt::LeftButton); }
+    void back() { QTest::mouseClick(wizard.bBack, Qt::LeftButton); }
+    // Back enabled, Next enabled, and which page shows.
+    void expectPage(int page, bool backOn, bool nextOn)
+    {
+        EXPECT_EQ(wizard.ImportPage, page);
+        EXPECT_EQ(wizard.bBack->isEnabled(), backOn) << "page " << page;
+        EXPECT_EQ(wizard.bNext->isEnabled(), nextOn) << "page " << page;
+        EXPECT_EQ(wizard.pDefault->isVisible(), page == 0);
+        EXPECT_EQ(wizard.StringAlignGrid1->isVisible(), page == 1);
+        EXPECT_EQ(wizard.pImportRec->isVisible(), page == 2);
+    }
+};
+
+QByteArray fileOf(int records, bool heading)
+{
+    QStringList lines;
+    if (heading)
+        lines << QStringLiteral("R_LastUpdate,R_SerNo");
+    for (int i = 0; i < records; ++i)
+        lines << recordFields(stampOf(i), QStringLiteral("S%1").arg(i)).join(u',');
+    return lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+TEST(ImportWizard, PagesButtonsAndImport)
+{
+    WizardFixture f;
+    f.expectPage(0, false, true);
+    f.wizard.eFileName->setText(f.writeFile(QStringLiteral("in.csv"), fileOf(10, true)));
+    f.wizard.cbHead1line->setChecked(true);
+
+    f.next();
+    f.expectPage(1, true, true);
+    EXPECT_EQ(f.wizard.previewModel()->rowCount(), 11);
+    EXPECT_EQ(f.wizard.previewModel()->columnCount(), 96);
+    EXPECT_EQ(f.wizard.previewModel()->index(1, 1).data().toString(), "S0");
+
+    f.next();
+    f.expectPage(2, true, false);
+    EXPECT_EQ(f.wizard.lRecImpTot->text(), "10");
+    EXPECT_EQ(f.wizard.lRecImpNum->text(), "10");
+    EXPECT_EQ(f.wizard.Gauge1->value(), 100);
+    EXPECT_EQ(f.count(), 10);
+    EXPECT_EQ(f.list.recordCount(), 10); // the list followed the import
+    EXPECT_TRUE(f.dialogs.messages.isEmpty());
+
+    // Back to the preview keeps Next off; a second import needs the first page.
+    f.back();
+    f.expectPage(1, true, false);
+    f.back();
+    f.expectPage(0, false, true);
+}
+
+TEST(ImportWizard, OneLineWithoutHeading)
+{
+    WizardFixture f;
+    f.wizard.eFileName->setText(f.writeFile(QStringLiteral("one.csv"), fileOf(1, false)));
+    f.next();
+    f.next();
+    EXPECT_EQ(f.wizard.lRecImpTot->text(), "1");
+    EXPECT_EQ(f.wizard.Gauge1->value(), 100);
+    EXPECT_EQ(f.count(), 1);
+}
+
+TEST(ImportWizard, MissingFileShowsTheReasonAndAnEmptyPreview)
+{
+    WizardFixture f;
+    f.wizard.eFileName->setText(f.writeFile(QStringLiteral("a.csv"), fileOf(3, false)));
+    f.next();
+    EXPECT_EQ(f.wizard.previewModel()->rowCount(), 3);
+    f.back();
+    f.wizard.eFileName->setText(f.dir.filePath(QStringLiteral("missing.csv")));
+    f.next();
+    f.expectPage(1, true, true);
+    EXPECT_EQ(f.wizard.previewModel()->rowCount(), 0);
+    ASSERT_EQ(f.dialogs.messages.size(), 1);
+    EXPECT_TRUE(f.dialogs.messages[0].contains(QStringLiteral("missing.csv")));
+}
+
+TEST(ImportWizard, RefusedValueStoresNothing)
+{
+    WizardFixture f;
+    QStringList lines;
+    for (int i = 0; i < 9; ++i) {
+        QStringList fields = recordFields(stampOf(i), QStringLiteral("S%1").arg(i));
+        if (i == 6)
+            fields[indexOf(QStringLiteral("S_AutoManualSwitch"))] = QStringLiteral("yes");
+        lines << fields.join(u';');
+    }
+    f.wizard.rbSemicolon->setChecked(true);
+    f.wizard.eFileName->setText(f.writeFile(QStringLiteral("bad.csv"), lines.join(u'\n').toUtf8()));
+    f.next();
+    f.next();
+    ASSERT_EQ(f.dialogs.messages.size(), 1);
+    EXPECT_TRUE(f.dialogs.messages[0].startsWith(QStringLiteral("Line 7: S_AutoManualSwitch")))
+        << f.dialogs.messages[0].toStdString();
+    EXPECT_EQ(f.count(), 0);
+    EXPECT_EQ(f.wizard.lRecImpNum->text(), "0");
+    EXPECT_EQ(f.wizard.lRecImpTot->text(), "9");
+}
+
+TEST(ImportWizard, FileDialogAndChoicesKeptBetweenOpenings)
+{
+    WizardFixture f;
+    const QString path = f.writeFile(QStringLiteral("tab.txt"), "a\tb\n");
+    f.dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        fd.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(f.wizard.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(f.wizard.eFileName->text(), path);
+    EXPECT_EQ(f.dialogs.dialogNames, QStringList{"OpenDialog1"});
+
+    // A TAB file read with the comma choice is one field per line.
+    f.next();
+    EXPECT_EQ(f.wizard.previewModel()->columnCount(), 1);
+
+    f.wizard.rbTab->setChecked(true);
+    f.wizard.cbHead1line->setChecked(true);
+    f.wizard.cbOverwrite->setChecked(true);
+    f.wizard.hide();
+    f.wizard.show();
+    f.expectPage(0, false, true);
+    EXPECT_EQ(f.wizard.previewModel()->rowCount(), 0);
+    EXPECT_EQ(f.wizard.eFileName->text(), path);
+    EXPECT_TRUE(f.wizard.rbTab->isChecked());
+    EXPECT_TRUE(f.wizard.cbHead1line->isChecked());
+    EXPECT_TRUE(f.wizard.cbOverwrite->isChecked());
+    f.next();
+    EXPECT_EQ(f.wizard.previewModel()->columnCount(), 2);
+
+    // A cancelled file dialog changes nothing.
+    QTest::mouseClick(f.wizard.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(f.wizard.eFileName->text(), path);
+}
+
+} // namespace
