@@ -1,0 +1,65 @@
+#include "export_source.h"
+
+
+namespace records {
+
+QString exportStampText(const QDateTime& t)
+{
+    return t.toString(QLatin1String(ExportStampFormat));
+}
+
+QDateTime parseExportStamp(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, QLatin1String(ExportStampFormat));
+    if (!t.isValid())
+        t = QDateTime::fromString(text, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    return t;
+}
+
+std::optional<double> exportNumber(const QString& text)
+{
+    // Plain decimal text only ("-3", "0.50", "1e-5"): "inf", "nan" and hexadecimal never reach
+    // a typed column.
+    int i = 0;
+    const int n = int(text.size());
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i, ++digits;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        int expDigits = 0;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QList<ExportColumn> recordColumns()
+{
+    QList<ExportColumn> list;
+    list.reserve(FieldCount);
+    for (int f = 0; f < FieldCount; ++f)
+        list.push_back({fieldName(f), fieldKind(f)});
+    return list;
+}
+
+} // namespace records

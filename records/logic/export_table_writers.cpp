@@ -1,0 +1,386 @@
+// The workbook, the dBase table and the Paradox table, written by their libraries.
+#include "export_encoding.h"
+#include "export_writers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+extern "C" {
+#include <paradox.h>
+}
+#include <shapefil.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace records {
+
+namespace {
+
+QStringList columnNames(const ExportSource& source)
+{
+    QStringList names;
+    for (const ExportColumn& c : source.columns())
+        names << c.name;
+    return names;
+}
+
+// Digits before and after the decimal point of a number text, and its length.
+struct NumberShape {
+    int length = 1;
+    int decimals = 0;
+};
+
+NumberShape shapeOf(const QString& v)
+{
+    NumberShape s;
+    s.length = int(v.size());
+    const qsizetype dot = v.indexOf(u'.');
+    if (dot >= 0)
+        s.decimals = int(v.size() - dot - 1);
+    return s;
+}
+
+} // namespace
+
+// ---- Excel workbook --------------------------------------------------------------------------
+
+void writeXlsx(const ExportSource& source, const ExportSettings& settings, const QString& path)
+{
+    // Constant-memory mode writes each row out as the next one starts, so a list of any length
+    // needs about the memory of one row. Its texts are kept in the cells (no shared table).
+    const QByteArray tmpDir = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = 1;
+    options.tmpdir = const_cast<char*>(tmpDir.constData());
+    options.use_zip64 = 1;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!book)
+        throw ExportError(QStringLiteral("The workbook could not be created."));
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Relay10");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* stamp = workbook_add_format(book);
+    format_set_num_format(stamp, "yyyy/mm/dd hh:mm:ss.000");
+
+    const QList<ExportColumn>& columns = source.columns();
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             columns[c].kind == Kind::DateTime ? 23 : 14, nullptr);
+    lxw_row_t row = 0;
+    lxw_error failure = LXW_NO_ERROR;
+    auto check = [&](lxw_error e) {
+        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
+            failure = e;
+    };
+    auto writeText = [&](lxw_col_t c, const QString& v, lxw_format* f) {
+        // A cell holds at most 32,767 characters.
+        check(worksheet_write_string(sheet, row, c, v.left(32767).toUtf8().constData(),
+                                     f));
+    };
+    if (settings.fieldNames) {
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            writeText(lxw_col_t(c), columns[c].name, bold);
+        ++row;
+    }
+    source.forEachRow([&](const QStringList& values) {
+        if (row >= LXW_ROW_MAX) {
+            failure = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+            return false;
+        }
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const QString& v = values.at(c);
+            if (v.isEmpty())
+                continue;
+            const lxw_col_t col = lxw_col_t(c);
+            if (columns[c].kind == Kind::Number) {
+                if (const auto n = exportNumber(v)) {
+                    check(worksheet_write_number(sheet, row, col, *n, nullptr));
+                    continue;
+                }
+            } else if (columns[c].kind == Kind::DateTime) {
+                const QDateTime t = parseExportStamp(v);
+                if (t.isValid() && t.date().year() >= 1900) {
+                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(),
+                                    t.time().hour(), t.time().minute(),
+                                    t.time().second() + t.time().msec() / 1000.0};
+                    check(worksheet_write_datetime(sheet, row, col, &dt, stamp));
+                    continue;
+                }
+            }
+            writeText(col, v, nullptr);
+        }
+        ++row;
+        return failure == LXW_NO_ERROR;
+    });
+    const lxw_error closed = workbook_close(book);
+    if (failure == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+        throw ExportError(QStringLiteral("A worksheet holds at most %1 rows.").arg(LXW_ROW_MAX));
+    if (failure != LXW_NO_ERROR)
+        throw ExportError(QString::fromUtf8(lxw_strerror(failure)));
+    if (closed != LXW_NO_ERROR)
+        throw ExportError(QString::fromUtf8(lxw_strerror(closed)));
+}
+
+// ---- dBase table ------------------------------------------------------------------------------
+
+namespace {
+
+// dBase field names have at most 10 letters; a name cut to the same 10 as an earlier one ends
+// in a number instead ("L_LastFaul", "L_LastFau2", ...).
+QStringList dbfNames(const QStringList& names)
+{
+    QStringList out;
+    std::set<QString> taken;
+    for (const QString& name : names) {
+        QString n = name.left(10);
+        for (int k = 2; taken.count(n.toUpper()); ++k) {
+            const QString suffix = QString::number(k);
+            n = name.left(10 - suffix.size()) + suffix;
+        }
+        taken.insert(n.toUpper());
+        out << n;
+    }
+    return out;
+}
+
+struct DbfCloser {
+    void operator()(DBFInfo* h) const { DBFClose(h); }
+};
+
+} // namespace
+
+void writeDbf(const ExportSource& source, const ExportSettings& settings, const QString& path)
+{
+    const QList<ExportColumn>& columns = source.columns();
+    // Field sizes come from the data: a first pass finds the longest text and the widest
+    // number of each column.
+    std::vector<int> width(columns.size(), 1), decimals(columns.size(), 0), whole(columns.size(), 1);
+    source.forEachRow([&](const QStringList& values) {
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const QString& v = values.at(c);
+            if (columns[c].kind == Kind::Number && exportNumber(v)) {
+                const NumberShape s = shapeOf(v);
+                decimals[c] = std::max(decimals[c], s.decimals);
+                whole[c] = std::max(whole[c], s.length - (s.decimals ? s.decimals + 1 : 0));
+            } else {
+                width[c] = std::max(width[c], int(encoded(v, settings.charset).size()));
+            }
+        }
+        return true;
+    });
+
+    // Windows-1252 is language driver 0x57; UTF-8 has none and goes into the ".cpg" note.
+    const char* codePage = settings.charset == Charset::Ansi ? "LDID/87" : "UTF-8";
+    std::unique_ptr<DBFInfo, DbfCloser> dbf(
+        DBFCreateEx(QFile::encodeName(path).constData(), codePage));
+    if (!dbf)
+        throw ExportError(QStringLiteral("%1 cannot be created.").arg(QDir::toNativeSeparators(path)));
+    const QStringList names = dbfNames(columnNames(source));
+    std::vector<DBFFieldType> types(columns.size());
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QByteArray name = names[c].toLatin1();
+        int added = -1;
+        switch (columns[c].kind) {
+        case Kind::Boolean:
+            types[c] = FTLogical;
+            added = DBFAddNativeFieldType(dbf.get(), name.constData(), 'L', 1, 0);
+            break;
+        case Kind::Number: {
+            // Numbers keep the text they were stored with, right-aligned in the field.
+            const int w = whole[c] + (decimals[c] ? decimals[c] + 1 : 0);
+            width[c] = std::max({width[c], w, 1});
+            types[c] = FTDouble;
+            added = DBFAddNativeFieldType(dbf.get(), name.constData(), 'N',
+                                          std::min(width[c], 255), std::min(decimals[c], 15));
+            break;
+        }
+        case Kind::DateTime:
+        case Kind::Text:
+            types[c] = FTString;
+            width[c] = std::min(width[c], 254);
+            added = DBFAddNativeFieldType(dbf.get(), name.constData(), 'C', width[c], 0);
+            break;
+        }
+        if (added < 0)
+            throw ExportError(QStringLiteral("Field %1 cannot be added to the dBase table.")
+                                  .arg(columns[c].name));
+    }
+
+    int record = 0;
+    bool ok = true;
+    source.forEachRow([&](const QStringList& values) {
+        for (qsizetype c = 0; c < columns.size() && ok; ++c) {
+            const int field = int(c);
+            const QString& v = values.at(c);
+            if (v.isEmpty()) {
+                ok = DBFWriteNULLAttribute(dbf.get(), record, field);
+                continue;
+            }
+            switch (types[c]) {
+            case FTLogical: {
+                const char t = v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 'T' : 'F';
+                ok = DBFWriteLogicalAttribute(dbf.get(), record, field, t);
+                break;
+            }
+            case FTDouble: {
+                if (!exportNumber(v)) {
+                    ok = DBFWriteNULLAttribute(dbf.get(), record, field);
+                    break;
+                }
+                QByteArray text = v.toLatin1().rightJustified(width[c], ' ', true);
+                ok = DBFWriteAttributeDirectly(dbf.get(), record, field, text.data());
+                break;
+            }
+            default: {
+                // The library copies at most the field's width; a longer text is cut.
+                QByteArray text = encoded(v, settings.charset);
+                text.truncate(width[c]);
+                ok = DBFWriteAttributeDirectly(dbf.get(), record, field, text.data());
+                break;
+            }
+            }
+        }
+        ++record;
+        return ok;
+    });
+    if (!ok)
+        throw ExportError(QStringLiteral("Record %1 could not be written to the dBase table.")
+                              .arg(record));
+    dbf.reset(); // DBFClose writes the header with the record count
+    if (!QFileInfo(path).size())
+        throw ExportError(QStringLiteral("The dBase table could not be written."));
+}
+
+// ---- Paradox table ----------------------------------------------------------------------------
+
+namespace {
+
+struct PxDeleter {
+    void operator()(pxdoc_t* p) const
+    {
+        PX_close(p);
+        PX_delete(p);
+    }
+};
+
+void pxError(pxdoc_t*, int type, const char* msg, void* data)
+{
+    if (type == PX_Warning)
+        return;
+    auto* reason = static_cast<QString*>(data);
+    if (reason->isEmpty())
+        *reason = QString::fromLocal8Bit(msg);
+}
+
+// Paradox time stamps count milliseconds from the first day of year 1 (day 1).
+double pxTimestamp(const QDateTime& t)
+{
+    const qint64 days = t.date().toJulianDay() - 1721425;
+    return double(days) * 86400000.0 + double(t.time().msecsSinceStartOfDay());
+}
+
+} // namespace
+
+void writeParadox(const ExportSource& source, const ExportSettings&, const QString& path)
+{
+    const QList<ExportColumn>& columns = source.columns();
+    std::vector<int> width(columns.size(), 1);
+    source.forEachRow([&](const QStringList& values) {
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (columns[c].kind == Kind::Text ||
+                (columns[c].kind == Kind::DateTime && !parseExportStamp(values.at(c)).isValid()))
+                width[c] = std::max(width[c], int(encoded(values.at(c), Charset::Ansi).size()));
+        return true;
+    });
+
+    static const bool booted = (PX_boot(), true);
+    (void)booted;
+    QString reason;
+    std::unique_ptr<pxdoc_t, PxDeleter> px(PX_new3(pxError, nullptr, nullptr, nullptr, &reason));
+    if (!px)
+        throw ExportError(QStringLiteral("The Paradox table could not be created."));
+    // The library frees the field list and its names with its own allocator.
+    auto* fields = static_cast<pxfield_t*>(
+        px->malloc(px.get(), sizeof(pxfield_t) * size_t(columns.size()), "field list"));
+    std::vector<int> types(columns.size());
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QByteArray name = columns[c].name.left(25).toLatin1();
+        fields[c].px_fname = static_cast<char*>(px->malloc(px.get(), size_t(name.size()) + 1, "name"));
+        std::memcpy(fields[c].px_fname, name.constData(), size_t(name.size()) + 1);
+        fields[c].px_fdc = 0;
+        switch (columns[c].kind) {
+        case Kind::Boolean: types[c] = pxfLogical; fields[c].px_flen = 1; break;
+        case Kind::Number: types[c] = pxfNumber; fields[c].px_flen = 8; break;
+        case Kind::DateTime:
+            if (width[c] == 1) {
+                types[c] = pxfTimestamp;
+                fields[c].px_flen = 8;
+                break;
+            }
+            [[fallthrough]];
+        case Kind::Text:
+            types[c] = pxfAlpha;
+            fields[c].px_flen = std::min(width[c], 255);
+            break;
+        }
+        fields[c].px_ftype = char(types[c]);
+    }
+    if (PX_create_file(px.get(), fields, int(columns.size()), QFile::encodeName(path).constData(),
+                       pxfFileTypNonIndexDB) < 0)
+        throw ExportError(reason.isEmpty() ? QStringLiteral("The Paradox table could not be created.")
+                                           : reason);
+    px->px_head->px_doscodepage = 1252;
+    PX_set_tablename(px.get(), QFile::encodeName(QFileInfo(path).completeBaseName()).constData());
+
+    std::vector<pxval_t> cells(columns.size());
+    std::vector<pxval_t*> cellPointers(columns.size());
+    std::vector<QByteArray> texts(columns.size());
+    bool ok = true;
+    source.forEachRow([&](const QStringList& values) {
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            pxval_t& cell = cells[c];
+            cell = pxval_t{};
+            cell.type = types[c];
+            cellPointers[c] = &cell;
+            const QString& v = values.at(c);
+            cell.isnull = v.isEmpty();
+            if (cell.isnull)
+                continue;
+            switch (types[c]) {
+            case pxfLogical:
+                cell.value.lval = v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+                break;
+            case pxfNumber:
+                if (const auto n = exportNumber(v))
+                    cell.value.dval = *n;
+                else
+                    cell.isnull = 1;
+                break;
+            case pxfTimestamp:
+                cell.value.dval = pxTimestamp(parseExportStamp(v));
+                break;
+            default:
+                texts[c] = encoded(v, Charset::Ansi).left(fields[c].px_flen);
+                cell.value.str.val = texts[c].data();
+                cell.value.str.len = int(texts[c].size());
+                break;
+            }
+        }
+        ok = PX_insert_record(px.get(), cellPointers.data()) >= 0 && reason.isEmpty();
+        return ok;
+    });
+    if (!ok)
+        throw ExportError(reason.isEmpty() ? QStringLiteral("A record could not be written to the Paradox table.")
+                                           : reason);
+    px.reset();
+    if (!reason.isEmpty())
+        throw ExportError(reason);
+}
+
+} // namespace records
