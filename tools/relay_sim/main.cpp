@@ -4,7 +4,8 @@
 //             [--boot-loader]
 //
 // First line on stdout: the device the PC should open. Then one command per line on stdin:
-// "silent on|off", "eot on|off", "noise P", "seed N", "module-request", "quit"; each is
+// "silent on|off", "eot on|off", "noise P", "seed N", "set WRITE" (take a write command as if
+// the PC had sent it, e.g. "set B050"), "module-request", "quit"; each is
 // confirmed on stdout with "ok <command>" or refused with "error: ...".
 #include "boot_loader.h"
 #include "relay_simulator.h"
@@ -38,8 +39,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Relay simulator. Prints the device to open, then serves it. Commands "
-                       "on stdin: silent on|off, eot on|off, noise P, seed N, module-request, "
-                       "quit."));
+                       "on stdin: silent on|off, eot on|off, noise P, seed N, set WRITE, "
+                       "module-request, quit."));
     parser.addHelpOption();
     const QCommandLineOption deviceOpt(QStringLiteral("device"),
                                        QStringLiteral("Serve this tty instead of a new pty."),

@@ -410,6 +410,29 @@ void RelaySimulator::log(const QString& line) const
         log_(line);
 }
 
+bool RelaySimulator::setByWrite(const QByteArray& command)
+{
+    if (command.isEmpty() || contains(proto::ReadRequests, command[0]))
+        return false;
+    // A message the line has half delivered stays pending around this one.
+    const Kind kind = kind_;
+    const QByteArray pending = pending_;
+    kind_ = Kind::None;
+    pending_.clear();
+    const auto lineLog = log_;
+    if (lineLog)
+        log_ = [lineLog](const QString& text) {
+            lineLog(text.startsWith(QLatin1String("rx ")) ? QStringLiteral("set ") + text.mid(3)
+                                                          : text);
+        };
+    feed(command);
+    const bool whole = kind_ == Kind::None;
+    log_ = lineLog;
+    kind_ = kind;
+    pending_ = pending;
+    return whole;
+}
+
 CommandResult RelaySimulator::executeCommand(const QString& line)
 {
     const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -443,6 +466,8 @@ CommandResult RelaySimulator::executeCommand(const QString& line)
         if (isNumber)
             seedNoise(seed);
         result.ok = isNumber;
+    } else if (name == QLatin1String("set") && words.size() == 2) {
+        result.ok = setByWrite(words[1].toLatin1());
     } else if (name == QLatin1String("module-request") && words.size() == 1) {
         result.output = moduleRequest();
         result.ok = true;

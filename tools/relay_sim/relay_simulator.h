@@ -45,8 +45,13 @@ public:
     QByteArray moduleRequest();
 
     // Runs one line of the run-time command set: "silent on|off", "eot on|off", "noise P",
-    // "module-request", "quit".
+    // "set WRITE" (the relay takes a write command as if the PC had sent it, without
+    // answering: "set B050", "set =00012345", "set e001044"), "module-request", "quit".
     CommandResult executeCommand(const QString& line);
+
+    // The relay takes one whole write command as if from the line; nothing is answered.
+    // False for a read request, or a text that does not end with a whole command.
+    bool setByWrite(const QByteArray& command);
 
     FaultModes faultModes() const { return faults_; }
     void setFaultModes(const FaultModes& modes) { faults_ = modes; }
