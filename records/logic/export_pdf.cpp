@@ -45,10 +45,14 @@ void writePdf(const ExportSource& source, const ExportSettings& settings, QIODev
     font.setPointSizeF(7);
     QFont bold = font;
     bold.setBold(true);
-    const QFontMetricsF fm(font, &pdf), fmBold(bold, &pdf);
+    // Measured with the painter's own metrics: the ones it will draw with.
+    p.setFont(bold);
+    const QFontMetricsF fmBold(p.fontMetrics());
+    p.setFont(font);
+    const QFontMetricsF fm(p.fontMetrics());
     const double mm = pdf.resolution() / 25.4;
     const QRectF page = pdf.pageLayout().paintRectPixels(pdf.resolution());
-    const double pad = 0.8 * mm;
+    const double pad = 1.0 * mm;
     const double footer = fm.height() + 2 * mm;
     const double bottom = page.height() - footer;
     const double minWidth = 12 * mm, maxWidth = 45 * mm;
