@@ -35,6 +35,10 @@ int main(int argc, char** argv)
     form2.Windows.Form3 = &form3;
     form2.Windows.Form4 = &form4;
     form2.Windows.Form6 = &form6;
+    form3.Windows.Form2 = &form2;
+    form6.Windows.Form7 = &form7;
+    form7.Windows.Form6 = &form6;
+    form6.attach(form2.poll());
 
     form1.show();
     const int result = QApplication::exec();
