@@ -49,7 +49,21 @@ ImportError::ImportError(int row, const QString& serialNumber, const QString& re
 {
 }
 
-int importRows(const SourceRows& source, records::RelayDatabase& db)
+namespace {
+
+class DatabaseSink final : public RecordSink {
+public:
+    explicit DatabaseSink(records::RelayDatabase& db) : db_(db) {}
+    bool stampExists(const QDateTime& stamp) const override { return db_.stampExists(stamp); }
+    void append(const QVariantList& values) override { db_.insert(values); }
+
+private:
+    records::RelayDatabase& db_;
+};
+
+} // namespace
+
+int appendRows(const SourceRows& source, RecordSink& sink)
 {
     const int n = source.rowCount();
     if (n == 0)
@@ -72,42 +86,51 @@ int importRows(const SourceRows& source, records::RelayDatabase& db)
                           QStringLiteral("the source table has no field %1")
                               .arg(map.missing.join(QStringLiteral(", "))));
 
-    try {
-        records::RelayDatabase::Transaction transaction(db);
-        const auto taken = [&db](const QDateTime& t) { return db.stampExists(t); };
-        StampOffset offset;
-        QVariantList values(FieldCount);
-        for (int row = 0; row < n; ++row) {
-            try {
-                const QDateTime updated = source.value(row, lastUpdate).toDateTime();
-                if (!updated.isValid())
-                    throw ImportError(row + 1, serialOf(row),
-                                      QStringLiteral("it has no date in R_LastUpdate"));
-                const auto stamp = nextFreeStamp(updated.date(), offset, taken);
-                if (!stamp)
-                    throw ImportError(
-                        row + 1, serialOf(row),
-                        QStringLiteral("all %1 time stamps of %2 are taken in the destination")
-                            .arg(StampOffset::SecondsPerDay)
-                            .arg(updated.date().toString(QStringLiteral("yyyy-MM-dd"))));
-                values[0] = *stamp;
-                for (int f = 1; f < FieldCount; ++f) {
-                    const int c = map.column[size_t(f)];
-                    values[f] = c < 0 ? QVariant() : source.value(row, c);
-                }
-                db.insert(values);
-            } catch (const SourceError& e) {
-                throw ImportError(row + 1, serialOf(row), e.message());
-            } catch (const records::RecordError& e) {
-                throw ImportError(row + 1, serialOf(row), e.message());
+    const auto taken = [&sink](const QDateTime& t) { return sink.stampExists(t); };
+    StampOffset offset;
+    QVariantList values(FieldCount);
+    for (int row = 0; row < n; ++row) {
+        try {
+            const QDateTime updated = source.value(row, lastUpdate).toDateTime();
+            if (!updated.isValid())
+                throw ImportError(row + 1, serialOf(row),
+                                  QStringLiteral("it has no date in R_LastUpdate"));
+            const auto stamp = nextFreeStamp(updated.date(), offset, taken);
+            if (!stamp)
+                throw ImportError(
+                    row + 1, serialOf(row),
+                    QStringLiteral("all %1 time stamps of %2 are taken in the destination")
+                        .arg(StampOffset::SecondsPerDay)
+                        .arg(updated.date().toString(QStringLiteral("yyyy-MM-dd"))));
+            values[0] = *stamp;
+            for (int f = 1; f < FieldCount; ++f) {
+                const int c = map.column[size_t(f)];
+                values[f] = c < 0 ? QVariant() : source.value(row, c);
             }
+            sink.append(values);
+        } catch (const SourceError& e) {
+            throw ImportError(row + 1, serialOf(row), e.message());
+        } catch (const records::RecordError& e) {
+            throw ImportError(row + 1, serialOf(row), e.message());
         }
-        transaction.commit();
-    } catch (const records::RecordError& e) {
-        // Beginning or committing the transaction failed; the rollback left the table as it was.
-        throw ImportError(0, {}, e.message());
     }
     return n;
+}
+
+int importRows(const SourceRows& source, records::RelayDatabase& db)
+{
+    if (source.rowCount() == 0)
+        return 0;
+    try {
+        records::RelayDatabase::Transaction transaction(db);
+        DatabaseSink sink(db);
+        const int n = appendRows(source, sink);
+        transaction.commit();
+        return n;
+    } catch (const records::RecordError& e) {
+        // Beginning or committing the transaction failed; the table is as it was.
+        throw ImportError(0, {}, e.message());
+    }
 }
 
 } // namespace recmigrate

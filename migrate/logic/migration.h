@@ -38,8 +38,24 @@ private:
     QString message_;
 };
 
-// Appends every row of `source`, in its order, to the open database `db`; returns the number
-// of rows appended (0 for an empty source). Throws ImportError, with nothing stored.
+// Where the rows go. The program's is the record database; the stamp search asks it for every
+// candidate stamp, so its look-up must stay an indexed one.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // True when a record holds exactly this stamp.
+    virtual bool stampExists(const QDateTime& stamp) const = 0;
+    // Appends a record of all fields; throws records::RecordError when a value is refused.
+    virtual void append(const QVariantList& values) = 0;
+};
+
+// Appends every row of `source`, in its order, to the open database `db` in one transaction;
+// returns the number of rows appended (0 for an empty source). Throws ImportError, with
+// nothing stored.
 int importRows(const SourceRows& source, records::RelayDatabase& db);
+
+// The row loop of importRows on any sink: stops at the first row that cannot be appended with
+// ImportError, leaving the rows appended before it in the sink (importRows rolls them back).
+int appendRows(const SourceRows& source, RecordSink& sink);
 
 } // namespace recmigrate
