@@ -37,7 +37,7 @@ struct PollSimHarness {
 
     // Starts the slave with `args` and points the control at it with a short receive time-out;
     // the main window's showing opens the port.
-    bool connect(const QStringList& args, int rcvTimeoutMs = 100)
+    bool connect(const QStringList& args, int rcvTimeoutMs = 500)
     {
         if (!slave.start(args))
             return false;

@@ -52,9 +52,6 @@ struct SlaveProcess {
                 return false;
         if (!process.readLine().startsWith("READY"))
             return false;
-        // pymodbus opens its end a moment after the pair exists; a first request sent before
-        // then waits in the pty, so nothing is lost, but give it the moment anyway.
-        QThread::msleep(300);
         return true;
     }
     void stop()

@@ -42,7 +42,7 @@ protected:
             GTEST_SKIP() << SlaveProcess::missing().toStdString();
         ASSERT_NE(slave, nullptr) << "the pymodbus slave did not start";
         control.setDevicePath(slave->line);
-        control.setRcvTimeout(200);
+        control.setRcvTimeout(500);
         control.setPortOpen(true);
         ASSERT_EQ(control.LastErrorNumber(), 0) << control.LastErrorString().toStdString();
     }
@@ -197,7 +197,7 @@ TEST(ControlPeers, SilentAndBrokenCrcPeers)
         ASSERT_TRUE(peer.start({"--mode", c.mode})) << c.mode;
         MasterControl control;
         control.setDevicePath(peer.line);
-        control.setRcvTimeout(150);
+        control.setRcvTimeout(500);
         control.setPortOpen(true);
         ASSERT_EQ(control.LastErrorNumber(), 0);
         std::array<qint16, 10> v{};

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         POLLSIM_NEED_SLAVE();
-        ASSERT_TRUE(h.connect({"--unit", "3", "--unit", "7"}, 60));
+        ASSERT_TRUE(h.connect({"--unit", "3", "--unit", "7"}));
         EXPECT_EQ(h.panel(3), QStringLiteral("No error"));
     }
     PollSimHarness h;

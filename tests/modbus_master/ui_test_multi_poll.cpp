@@ -19,7 +19,7 @@ protected:
         QStringList args;
         for (const QString& u : units)
             args << QStringLiteral("--unit") << u;
-        ASSERT_TRUE(h.connect(args, 60));
+        ASSERT_TRUE(h.connect(args));
         f2().show();
     }
     TForm2& f2() { return *h.form2; }

@@ -14,8 +14,8 @@ Addresses not served stay silent. --mode silent reads and never answers; --mode 
 every request with a well-formed reply whose CRC is wrong.
 
 With --pty LINK the script makes its own pseudo-terminal pair with socat: LINK is the end for
-the master, LINK + ".slave" the end it serves. It prints "READY <LINK>" once the line can be
-used and runs until it is terminated (it takes socat with it).
+the master, LINK + ".slave" the end it serves. It prints "READY <LINK>" once it listens on the
+line and runs until it is terminated (it takes socat with it).
 """
 import argparse
 import ctypes
@@ -57,7 +57,9 @@ def start_socat(link):
         libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
     proc = subprocess.Popen(
-        ["socat", f"pty,raw,echo=0,link={link}", f"pty,raw,echo=0,link={slave}"],
+        # ignoreeof: the pair outlives a master that closes its end and opens it again.
+        ["socat", f"pty,raw,echo=0,ignoreeof,link={link}",
+         f"pty,raw,echo=0,ignoreeof,link={slave}"],
         preexec_fn=die_with_parent, stderr=subprocess.DEVNULL)
     for _ in range(500):
         if os.path.exists(link) and os.path.exists(slave):
@@ -85,10 +87,12 @@ def apply_overrides(values, overrides):
                 values[int(unit)][kind][int(addr) + k] = int(v, 0) & 0xFFFF
 
 
-def serve_pymodbus(port, args, values):
+def serve_pymodbus(port, args, values, ready):
+    import asyncio
+
     from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                     ModbusSlaveContext)
-    from pymodbus.server import StartSerialServer
+    from pymodbus.server.async_io import ModbusSerialServer
     from pymodbus.transaction import ModbusRtuFramer
 
     slaves = {}
@@ -100,9 +104,18 @@ def serve_pymodbus(port, args, values):
         ctx.reportSlaveIdData = bytes([unit] + [k & 0xFF for k in range(1, args.id_length)])
         slaves[unit] = ctx
     context = ModbusServerContext(slaves=slaves, single=False)
-    StartSerialServer(context=context, framer=ModbusRtuFramer, port=port, baudrate=args.baud,
-                      bytesize=8, parity="N", stopbits=1, timeout=0.005,
-                      ignore_missing_slaves=True, broadcast_enable=args.broadcast)
+
+    async def run():
+        server = ModbusSerialServer(context, ModbusRtuFramer, port=port, baudrate=args.baud,
+                                    bytesize=8, parity="N", stopbits=1, timeout=0.005,
+                                    ignore_missing_slaves=True,
+                                    broadcast_enable=args.broadcast)
+        await server.start()  # the port is open once this returns
+        ready()
+        while True:
+            await asyncio.sleep(3600)
+
+    asyncio.run(run())
 
 
 def crc16(data):
@@ -133,9 +146,10 @@ def bad_crc_reply(req):
     return body + bytes([crc & 0xFF, crc >> 8])
 
 
-def serve_raw(port, args):
+def serve_raw(port, args, ready):
     import serial
     line = serial.Serial(port, args.baud, timeout=0.01)
+    ready()
     frame = b""
     while True:
         chunk = line.read(256)
@@ -167,12 +181,14 @@ def main():
 
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
-    print(f"READY {args.pty or port}", flush=True)
+    def ready():
+        print(f"READY {args.pty or port}", flush=True)
+
     try:
         if args.mode == "normal":
-            serve_pymodbus(port, args, values)
+            serve_pymodbus(port, args, values, ready)
         else:
-            serve_raw(port, args)
+            serve_raw(port, args, ready)
     finally:
         stop()
 
