@@ -1,8 +1,14 @@
 #include "qt_serial_link.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <unistd.h>
 
 namespace suite {
 
@@ -14,23 +20,19 @@ Q_LOGGING_CATEGORY(lcSerial, "suite.serial")
 // meanwhile handed on from the event loop.
 class BusyScope {
 public:
-    BusyScope(bool& busy, QtSerialLink* link, QSerialPort& port, void (QtSerialLink::*deliver)())
-        : busy_(busy), link_(link), port_(port), deliver_(deliver)
+    BusyScope(bool& busy, std::function<void()> after) : busy_(busy), after_(std::move(after))
     {
         busy_ = true;
     }
     ~BusyScope()
     {
         busy_ = false;
-        if (port_.isOpen() && port_.bytesAvailable() > 0)
-            QMetaObject::invokeMethod(link_, deliver_, Qt::QueuedConnection);
+        after_();
     }
 
 private:
     bool& busy_;
-    QtSerialLink* link_;
-    QSerialPort& port_;
-    void (QtSerialLink::*deliver_)();
+    std::function<void()> after_;
 };
 
 } // namespace
@@ -39,6 +41,10 @@ QtSerialLink::QtSerialLink(QObject* parent) : SerialLink(parent)
 {
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialLink::deliver);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
+    deliveryTimer_.setSingleShot(true);
+    connect(&deliveryTimer_, &QTimer::timeout, this, &QtSerialLink::deliver);
+    reopenTimer_.setInterval(ReopenIntervalMs);
+    connect(&reopenTimer_, &QTimer::timeout, this, &QtSerialLink::tryReopen);
 }
 
 QtSerialLink::~QtSerialLink()
@@ -50,17 +56,28 @@ void QtSerialLink::open()
 {
     if (port_.isOpen())
         return;
+    openPort();
+    reopenTimer_.stop();
+    failedSinceOpen_ = false;
+}
+
+void QtSerialLink::openPort(bool quiet)
+{
     QString path = devicePath(settings().Port);
     if (QDir::isRelativePath(path) && path.contains(QLatin1Char('/')))
         path = QDir::current().absoluteFilePath(path); // QSerialPort would look under /dev
     port_.setPortName(path);
     configure(); // on a closed port the setters only record; open applies them all at once
     port_.clearError();
+    path_ = path;
     if (path.isEmpty() || !port_.open(QIODevice::ReadWrite)) {
         const int code = path.isEmpty() ? QSerialPort::DeviceNotFoundError : port_.error();
-        qCWarning(lcSerial) << "open" << path << port_.errorString();
+        if (!quiet)
+            qCWarning(lcSerial) << "open" << path << port_.errorString();
         throw SerialError(QString::fromLatin1(OpenFailed), code);
     }
+    // Bounded, so that a flood is held back in the driver's queue, not in the program.
+    port_.setReadBufferSize(ReadBufferBytes);
     // DTR and RTS stay inactive. A pseudo-terminal has no modem lines and refuses these; that
     // does not make the port unusable.
     port_.setDataTerminalReady(false);
@@ -115,6 +132,13 @@ void QtSerialLink::applySettings()
 
 void QtSerialLink::close()
 {
+    reopenTimer_.stop();
+    closePort();
+}
+
+void QtSerialLink::closePort()
+{
+    deliveryTimer_.stop();
     if (!port_.isOpen())
         return;
     port_.clear(QSerialPort::AllDirections); // abort what is still pending
@@ -125,17 +149,35 @@ void QtSerialLink::write(QByteArrayView bytes)
 {
     if (!port_.isOpen())
         throw SerialError(QString::fromLatin1(WriteFailed), QSerialPort::NotOpenError);
-    BusyScope scope(busy_, this, port_, &QtSerialLink::deliver);
-    const QByteArray data = bytes.toByteArray();
-    if (port_.write(data) != data.size())
-        throw SerialError(QString::fromLatin1(WriteFailed), port_.error());
-    while (port_.bytesToWrite() > 0) {
-        if (!port_.waitForBytesWritten(WriteTimeoutMs)) {
-            const int code = port_.error();
-            port_.clear(QSerialPort::Output); // a later write must not send these old bytes
-            port_.clearError();
-            throw SerialError(QString::fromLatin1(WriteFailed), code);
+    // Written to the descriptor directly: a full driver queue ("resource temporarily
+    // unavailable") is waited out here, within the time limit, and only means a busy line.
+    const int fd = int(port_.handle());
+    QElapsedTimer clock;
+    clock.start();
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n > 0) {
+            data += n;
+            left -= n;
+            continue;
         }
+        const int err = n < 0 ? errno : EAGAIN;
+        if (err == EINTR)
+            continue;
+        if (err != EAGAIN && err != EWOULDBLOCK) {
+            qCWarning(lcSerial) << "write" << path_ << std::strerror(err);
+            queueDeviceCheck(); // the device may have gone
+            throw SerialError(QString::fromLatin1(WriteFailed), QSerialPort::WriteError);
+        }
+        const qint64 wait = WriteTimeoutMs - clock.elapsed();
+        if (wait <= 0) {
+            port_.clear(QSerialPort::Output); // a later write must not send these old bytes
+            throw SerialError(QString::fromLatin1(WriteFailed), QSerialPort::TimeoutError);
+        }
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, int(wait));
     }
 }
 
@@ -145,7 +187,10 @@ QByteArray QtSerialLink::read(int maxBytes, int timeoutMs)
         throw SerialError(QString::fromLatin1(ReadFailed), QSerialPort::NotOpenError);
     if (maxBytes <= 0)
         return {};
-    BusyScope scope(busy_, this, port_, &QtSerialLink::deliver);
+    BusyScope scope(busy_, [this] {
+        if (port_.isOpen() && port_.bytesAvailable() > 0)
+            scheduleDelivery(0);
+    });
     QElapsedTimer clock;
     clock.start();
     while (port_.bytesAvailable() == 0) {
@@ -183,28 +228,92 @@ void QtSerialLink::deliver()
 {
     if (busy_ || !port_.isOpen())
         return;
-    const QByteArray chunk = port_.readAll();
-    if (!chunk.isEmpty())
+    if (!window_.isValid() || window_.elapsed() >= WindowMs) {
+        window_.start();
+        windowBytes_ = 0;
+    }
+    if (windowBytes_ >= BytesPerWindow) {
+        scheduleDelivery(int(WindowMs - window_.elapsed()));
+        return;
+    }
+    const QByteArray chunk = port_.read(ChunkBytes);
+    if (!chunk.isEmpty()) {
+        windowBytes_ += chunk.size();
+        failedSinceOpen_ = false;
         emit received(chunk);
+    }
+    if (port_.isOpen() && port_.bytesAvailable() > 0)
+        scheduleDelivery(0);
+}
+
+void QtSerialLink::scheduleDelivery(int delayMs)
+{
+    if (!deliveryTimer_.isActive())
+        deliveryTimer_.start(qMax(0, delayMs));
 }
 
 void QtSerialLink::onError(QSerialPort::SerialPortError error)
 {
-    // A read that fails after the port reported data means the device went away (adapter
-    // unplugged, the far end of a pty closed: ResourceError or ReadError). QSerialPort would
-    // report it again on every event-loop turn; closed, the link says it is closed. It is
-    // closed from the event loop, not from inside QSerialPort's own notification.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+    // A read that fails after the port reported data: the device may have gone (adapter
+    // unplugged, the far end of a pty closed), or the error may pass. QSerialPort may report
+    // it again on every event-loop turn; it is looked into once, from the event loop.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        queueDeviceCheck();
+}
+
+void QtSerialLink::queueDeviceCheck()
+{
+    if (checkQueued_)
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (port_.isOpen()) {
-                qCWarning(lcSerial) << "lost" << port_.portName() << port_.errorString();
-                port_.close();
-            }
-        },
-        Qt::QueuedConnection);
+    checkQueued_ = true;
+    QMetaObject::invokeMethod(this, &QtSerialLink::checkDevice, Qt::QueuedConnection);
+}
+
+void QtSerialLink::checkDevice()
+{
+    checkQueued_ = false;
+    if (!port_.isOpen())
+        return;
+    // Lost: the device is gone, or it failed again after being reopened with nothing
+    // received in between. A first error on a device that is still there is given one
+    // reopening at once.
+    if (!QFileInfo::exists(path_) || failedSinceOpen_) {
+        markLost();
+        return;
+    }
+    qCWarning(lcSerial) << "error on" << path_ << port_.errorString() << "- reopening";
+    closePort();
+    try {
+        openPort();
+        failedSinceOpen_ = true;
+    } catch (const SerialError&) {
+        markLost();
+    }
+}
+
+void QtSerialLink::markLost()
+{
+    qCWarning(lcSerial) << "lost" << path_ << port_.errorString();
+    closePort();
+    reopenTimer_.start();
+    emit lost();
+}
+
+void QtSerialLink::tryReopen()
+{
+    if (port_.isOpen()) {
+        reopenTimer_.stop();
+        return;
+    }
+    try {
+        openPort(true);
+    } catch (const SerialError&) {
+        return; // still gone: tried again at the next tick
+    }
+    reopenTimer_.stop();
+    failedSinceOpen_ = false;
+    qCInfo(lcSerial) << "reopened" << path_;
+    emit reopened();
 }
 
 } // namespace suite

@@ -3,7 +3,9 @@
 
 #include "serial_link.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
+#include <QTimer>
 
 namespace suite {
 
@@ -12,6 +14,18 @@ class QtSerialLink final : public SerialLink {
 public:
     // How long a write may wait for the driver to take its bytes.
     static constexpr int WriteTimeoutMs = 2000;
+    // Received bytes held in the program between two deliveries. When they are not taken,
+    // the driver's queue fills and a peer that sends faster than it is read waits on the line.
+    static constexpr int ReadBufferBytes = 4096;
+    // The most one delivery hands on; what waits beyond it goes on in a later turn of the
+    // event loop, so the timers and the window keep running under a flood.
+    static constexpr int ChunkBytes = 1024;
+    // Deliveries stop for the rest of a window once this much came in it: 1 MiB/s, ten times
+    // the fastest serial line's rate, so only a runaway peer is ever held back.
+    static constexpr int WindowMs = 50;
+    static constexpr int BytesPerWindow = 1024 * 1024 / (1000 / WindowMs);
+    // While the port is lost it is tried again at this interval.
+    static constexpr int ReopenIntervalMs = 1000;
 
     explicit QtSerialLink(QObject* parent = nullptr);
     ~QtSerialLink() override;
@@ -25,18 +39,36 @@ public:
     void purgeOutput() override;
     void abort() override;
 
+    // The port went away and is being tried again once a second.
+    bool isLost() const { return reopenTimer_.isActive(); }
+
 protected:
     void applySettings() override;
 
 private:
+    void openPort(bool quiet = false); // throws SerialError(OpenFailed or SetupFailed)
+    void closePort();
     void configure(); // throws SerialError(SetupFailed)
     void deliver();
+    void scheduleDelivery(int delayMs);
     void onError(QSerialPort::SerialPortError error);
+    void queueDeviceCheck();
+    void checkDevice();
+    void markLost();
+    void tryReopen();
 
     QSerialPort port_;
-    // Set while write or read waits on the port: QSerialPort reports arrivals from inside its
-    // waits, and those are handed on later from the event loop instead.
+    QString path_; // the device last opened
+    // Set while read waits on the port: QSerialPort reports arrivals from inside its waits,
+    // and those are handed on later from the event loop instead.
     bool busy_ = false;
+    QTimer deliveryTimer_;
+    QElapsedTimer window_;
+    qint64 windowBytes_ = 0;
+    QTimer reopenTimer_;
+    // A read error came since the port was last opened and nothing was received after it.
+    bool failedSinceOpen_ = false;
+    bool checkQueued_ = false;
 };
 
 } // namespace suite

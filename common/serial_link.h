@@ -87,6 +87,11 @@ public:
 signals:
     // Every arrival of bytes, in order; the receiver finds fields and reply ends itself.
     void received(const QByteArray& chunk);
+    // The device went away (removed, or failing again as soon as it was reopened): the link
+    // is closed and tries to reopen the same port once a second.
+    void lost();
+    // A lost port opened again by itself.
+    void reopened();
 
 protected:
     // The settings changed while the port is open under the same name.

@@ -100,6 +100,15 @@ TForm1::TForm1(suite::SerialLink& port, QWidget* parent)
     StatusBar1->addWidget(panels_[0]);
     StatusBar1->addWidget(panels_[1], 1);
     setStatusBar(StatusBar1);
+
+    // A port that went away is tried again by the link; the poll writes as soon as it is back.
+    connect(&port_, &suite::SerialLink::lost, this, [this] {
+        setStatusPanel(0, QStringLiteral("Port %1 lost, trying to reopen it...")
+                              .arg(port_.settings().Port));
+    });
+    connect(&port_, &suite::SerialLink::reopened, this, [this] {
+        setStatusPanel(0, QStringLiteral("Port %1 reopened.").arg(port_.settings().Port));
+    });
 }
 
 TForm1::~TForm1() = default;

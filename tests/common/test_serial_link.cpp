@@ -6,18 +6,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -433,6 +438,143 @@ TEST_F(QtSerialLinkTest, LinkClosesWhenTheFarEndGoesAway)
     pair.socat.terminate();
     pair.socat.waitForFinished(2000);
     EXPECT_TRUE(spinUntil([&] { return !link.isOpen(); }, 3000));
+}
+
+TEST_F(QtSerialLinkTest, AFullLineIsBusyNotLost)
+{
+    link.open();
+    int lost = 0;
+    QObject::connect(&link, &SerialLink::lost, [&] { ++lost; });
+    // The peer reads nothing: the driver's queue fills and the write waits out its time limit.
+    const QByteArray big(1 << 20, 'b');
+    EXPECT_THROW(link.write(big), SerialError);
+    spinFor(100);
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(lost, 0);
+
+    pair.take(big.size(), 500); // the peer drains the line
+    link.write("after");
+    EXPECT_TRUE(pair.take(1 << 21, 500).endsWith("after"));
+}
+
+TEST_F(QtSerialLinkTest, AFloodComesInBoundedChunksWhileTimersRun)
+{
+    link.open();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    std::atomic<bool> stop = false;
+    QThread* peer = QThread::create([&] {
+        const QByteArray junk(4096, 'j');
+        while (!stop) {
+            pollfd p{pair.fd, POLLOUT, 0};
+            if (::poll(&p, 1, 20) > 0 && ::write(pair.fd, junk.constData(), junk.size()) < 0 &&
+                errno != EAGAIN)
+                break;
+        }
+    });
+    peer->start();
+    spinFor(1000);
+    stop = true;
+    peer->wait();
+    delete peer;
+    timer.stop();
+
+    qsizetype largest = 0;
+    for (const QByteArray& c : chunks)
+        largest = qMax(largest, c.size());
+    EXPECT_LE(largest, QtSerialLink::ChunkBytes);
+    // About 1 MiB a second at most, however fast the peer writes.
+    EXPECT_LT(got.size(), 2 * 1024 * 1024);
+    EXPECT_GT(got.size(), 0);
+    EXPECT_GE(ticks, 25); // 50 when idle
+}
+
+// A pseudo-terminal whose device the link reaches under a fixed name in a folder, as a USB
+// adapter is reached under its /dev name: the test can take it away and plug a new one in.
+class NamedPty {
+public:
+    explicit NamedPty(QString name) : name_(std::move(name)) {}
+    ~NamedPty() { unplug(); }
+
+    bool plug()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return false;
+        return QFile::link(QString::fromLocal8Bit(::ptsname(master)), name_);
+    }
+    void unplug()
+    {
+        QFile::remove(name_);
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+    QByteArray take(qsizetype n, int ms = 3000) const
+    {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < n && t.elapsed() < ms) {
+            pollfd p{master, POLLIN, 0};
+            char buf[256];
+            if (::poll(&p, 1, 20) > 0)
+                if (const ssize_t r = ::read(master, buf, sizeof buf); r > 0)
+                    got.append(buf, r);
+        }
+        return got;
+    }
+
+    int master = -1;
+
+private:
+    QString name_;
+};
+
+TEST_F(QtSerialLinkTest, ALostPortIsReopenedWhenItComesBack)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("ttyZK");
+    auto device = std::make_unique<NamedPty>(name);
+    ASSERT_TRUE(device->plug());
+    PortSettings s;
+    s.Port = name;
+    link.setSettings(s);
+    link.open();
+    int lost = 0;
+    int reopened = 0;
+    QObject::connect(&link, &SerialLink::lost, [&] { ++lost; });
+    QObject::connect(&link, &SerialLink::reopened, [&] { ++reopened; });
+
+    device->unplug();
+    ASSERT_TRUE(spinUntil([&] { return lost == 1; }, 3000));
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_TRUE(link.isLost());
+    spinFor(1200); // still gone: tried again and again, quietly
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(reopened, 0);
+
+    device = std::make_unique<NamedPty>(name);
+    ASSERT_TRUE(device->plug());
+    ASSERT_TRUE(spinUntil([&] { return reopened == 1; }, 2500));
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_FALSE(link.isLost());
+    link.write("back");
+    EXPECT_EQ(device->take(4), "back");
+    ASSERT_EQ(::write(device->master, "in", 2), 2);
+    EXPECT_TRUE(spinUntil([&] { return got.endsWith("in"); }));
+
+    // Closed by the program, a port is not tried again.
+    device->unplug();
+    ASSERT_TRUE(spinUntil([&] { return lost == 2; }, 3000));
+    link.close();
+    EXPECT_FALSE(link.isLost());
+    device = std::make_unique<NamedPty>(name);
+    ASSERT_TRUE(device->plug());
+    spinFor(1300);
+    EXPECT_FALSE(link.isOpen());
 }
 
 } // namespace
