@@ -4,6 +4,9 @@
 #include "link/comps.h"
 #include "qt_dialogs.h"
 #include "qt_serial_link.h"
+#include "db_form.h"
+#include "query_setup.h"
+#include "save_db2.h"
 #include "ui/about_box.h"
 #include "ui/company_dialogs.h"
 #include "ui/main_window.h"
@@ -36,11 +39,14 @@ int main(int argc, char** argv)
     suite::QtSerialLink port;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TfDLOptions> dlOptions;
+    std::unique_ptr<records::TfQuerySetup> querySetup;
     std::unique_ptr<TAboutBox> aboutBox;
     std::unique_ptr<TPasswordDlg> passwordDlg;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm5> form5;
     std::unique_ptr<TForm6> form6;
+    std::unique_ptr<records::TdbForm2> dbForm2;
+    std::unique_ptr<records::TSaveDB2> saveDB2;
     std::unique_ptr<TCalPassword> calPassword;
     std::unique_ptr<TFComP> comPortSetup;
     std::unique_ptr<TComps> comps;
@@ -49,7 +55,8 @@ int main(int argc, char** argv)
         form1 = std::make_unique<TForm1>(port);
         dlOptions = std::make_unique<TfDLOptions>(form1->iniFile());
         // Report and CSV import windows plug in here.
-        step(); // query dialog
+        querySetup = std::make_unique<records::TfQuerySetup>();
+        step();
         aboutBox = std::make_unique<TAboutBox>();
         form1->Windows.AboutBox = aboutBox.get();
         step();
@@ -70,10 +77,24 @@ int main(int argc, char** argv)
             form6->LoadFooter();
         };
         step();
-        step(); // database window
-        step(); // save dialog
+        dbForm2 = std::make_unique<records::TdbForm2>(form1.get(), dlOptions.get());
+        dbForm2->setQuerySetup(querySetup.get());
+        form1->Windows.dbForm2 = dbForm2.get();
+        form1->Windows.showReportButtons = [&dbForm2] {
+            dbForm2->BtPreview->setVisible(true);
+            dbForm2->BtPrint->setVisible(true);
+        };
+        form1->Windows.showDownloadButtons = [&dbForm2] {
+            dbForm2->btDownload->setVisible(true);
+            dbForm2->btDLOptions->setVisible(true);
+        };
+        step();
+        saveDB2 = std::make_unique<records::TSaveDB2>(*form1, *dbForm2);
+        form1->Windows.SaveDB2 = saveDB2.get();
+        step();
         step();
         calPassword = std::make_unique<TCalPassword>(form1->fixedCodes());
+        dbForm2->setCalibrationPrompt(calPassword.get());
         step();
         comPortSetup = std::make_unique<TFComP>(port);
         form1->Windows.FComP = comPortSetup.get();

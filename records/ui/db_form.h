@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -144,7 +145,7 @@ private:
 
     QWidget* createToolBar();
     QWidget* createRecordPane();
-    QLineEdit* createEdit(class QGridLayout* grid, int row, int column, const char* caption,
+    QLineEdit* createEdit(QGridLayout* grid, int row, int column, const char* caption,
                           const char* name, const char* field, bool editable = false,
                           const char* labelName = nullptr);
     QCheckBox* createCheck(QWidget* parent, const QString& caption, const QString& name,

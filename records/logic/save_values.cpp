@@ -1,0 +1,48 @@
+#include "save_values.h"
+
+#include "db/fields.h"
+
+namespace records {
+
+QVariantList saveValues(const zkfront::MainState& state, const ShownValues& shown,
+                        const QDateTime& now)
+{
+    const auto& calib = state.Calib;
+    const auto& settings = state.Settings;
+    const auto& faults = state.Faults;
+
+    QVariantList v;
+    v.reserve(PositionalFieldCount);
+    v << now << shown.serialNo << shown.relayType << shown.description;
+    v << state.Prosess.RelayModel() << calib.SoftwareRev() << calib.IRedFactor()
+      << calib.IWhiteFactor() << calib.IBlueFactor() << calib.ELGradient() << calib.VFactor()
+      << calib.PTCRef();
+    v << settings.MaxLoadSetting() << settings.MinLoadSetting() << settings.ThermalCurveClass()
+      << settings.ELTripLevel() << settings.ELTripDelay() << settings.LineVoltage()
+      << settings.PTCTripLevel() << settings.PTCTripDelay() << settings.UnbalTripLevel()
+      << settings.UnbalTripDelay() << settings.MinLoadTripDelay()
+      << settings.MinLoadResetDelay();
+    for (const QString& bits : {settings.OptionBits1(), settings.OptionBits2()})
+        for (int bit = 0; bit < 8; ++bit)
+            v << zkfront::TzkSettings::BitTest(bits, bit);
+    v << faults.RunHours() << faults.TripFaults() << faults.StartUps();
+    for (int n = 1; n <= 4; ++n)
+        v << faults.FaultText(n) << faults.FaultDate(n) << faults.FaultTime(n);
+    v << shown.r2Timer;
+    for (bool ticked : shown.r2Map)
+        v << ticked;
+    v << shown.r3Timer;
+    for (bool ticked : shown.r3Map)
+        v << ticked;
+    v << shown.controlD << shown.extRelay2 << shown.extRelay3;
+    v << shown.ptcAlarm << shown.unbalAlarm << shown.minLoadAlarm << shown.overloadAlarm;
+    return v;
+}
+
+qint64 saveRecord(RelayDatabase& db, QVariantList values)
+{
+    values[0] = db.uniqueStamp(values[0].toDateTime());
+    return db.insert(values);
+}
+
+} // namespace records
