@@ -1,0 +1,163 @@
+// RecMigrate's window, offscreen, in a program folder of its own with the dialogs answered by
+// script: the settings file, the two open messages, the file dialogs, the counts and the import.
+#include "ini_file.h"
+#include "paradox_fixture.h"
+#include "paths.h"
+#include "scripted_dialogs.h"
+#include "ui/main_window.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace recmigrate;
+using namespace recmigrate::test;
+
+namespace {
+
+const QString NotFound = QStringLiteral("Path not found!");
+
+struct MigrateWindow : ::testing::Test {
+    QTemporaryDir dir;
+    suite::ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+    MigrateWindow() { suite::Paths::setProgramDir(dir.path()); }
+    ~MigrateWindow() override
+    {
+        form.reset();
+        suite::Paths::setProgramDir({});
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    suite::IniFile ini() const { return suite::IniFile(path("RecMigrate.ini")); }
+
+    void show()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+    }
+    QString panel(int i) const { return form->statusPanels[size_t(i - 1)]->text(); }
+
+    // The next file dialog picks `file`.
+    void pick(const QString& file)
+    {
+        dialogs.dialogs.push_back([file](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(file);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    // A source table of `n` rows and an empty record database.
+    void writeFiles(int n)
+    {
+        std::vector<PxRow> rows;
+        for (int i = 0; i < n; ++i)
+            rows.push_back({{"R_LastUpdate", QDateTime(QDate(2004, 5, 6).addDays(i / 3),
+                                                       QTime(9, 0), QTimeZone::utc())},
+                            {"R_SerNo", Alpha{"ZK" + QByteArray::number(i)}}});
+        writeParadoxTable(path("Relay.DB"), relayTableFields(), rows);
+        records::RelayDatabase db(QStringLiteral("window-test-create"));
+        db.open(path("Relay10.sqlite"));
+    }
+};
+
+TEST_F(MigrateWindow, WithoutASettingsFileBothSidesFailToOpen)
+{
+    show();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("RecMigrate v1.0"));
+    EXPECT_EQ(form->cbSourceDir->currentText(), NotFound);
+    EXPECT_EQ(form->cbDestDB->currentText(), NotFound);
+    EXPECT_EQ(dialogs.messages, (QStringList{QStringLiteral("Source Table failed to open"),
+                                             QStringLiteral("Destination Table failed to open")}));
+    EXPECT_EQ(panel(1), QString());
+    EXPECT_EQ(panel(3), QString());
+    EXPECT_EQ(form->bImportDB->toolTip(), QStringLiteral("Import to destination DB"));
+
+    // Closing stores what the boxes show.
+    form->close();
+    EXPECT_EQ(ini().readString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0")),
+              NotFound);
+    EXPECT_EQ(ini().readString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0")),
+              NotFound);
+}
+
+TEST_F(MigrateWindow, PathsChosenInTheDialogsAreImportedAndSavedAtClose)
+{
+    writeFiles(3);
+    show();
+    dialogs.messages.clear();
+
+    pick(path("Relay.DB"));
+    QTest::mouseClick(form->bOpenSource, Qt::LeftButton);
+    pick(path("Relay10.sqlite"));
+    QTest::mouseClick(form->bOpenDest, Qt::LeftButton);
+    EXPECT_EQ(dialogs.dialogNames, (QStringList{"OpenDialog1", "OpenDialog2"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(form->cbSourceDir->count(), 2);
+    EXPECT_EQ(form->cbSourceDir->currentText(), path("Relay.DB"));
+    EXPECT_EQ(form->cbDestDB->currentText(), path("Relay10.sqlite"));
+    EXPECT_EQ(panel(1), QStringLiteral("Total Records 3"));
+    EXPECT_EQ(panel(3), QStringLiteral("Total Records 0"));
+    EXPECT_EQ(form->gridSource->model()->rowCount(), 3);
+
+    QTest::mouseClick(form->bImportDB, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(panel(3), QStringLiteral("Total Records 3"));
+    EXPECT_EQ(form->gridDest->model()->rowCount(), 3);
+
+    form->close();
+    EXPECT_EQ(ini().readString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0")),
+              path("Relay.DB"));
+    EXPECT_EQ(ini().readString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0")),
+              path("Relay10.sqlite"));
+}
+
+TEST_F(MigrateWindow, StoredPathsOpenAtShowAndTheSourceGridFetchesLazily)
+{
+    writeFiles(300);
+    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), path("Relay.DB"));
+    ini().writeString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0"),
+                      path("Relay10.sqlite"));
+    show();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(panel(1), QStringLiteral("Total Records 300"));
+    EXPECT_EQ(panel(3), QStringLiteral("Total Records 0"));
+    QAbstractItemModel* source = form->gridSource->model();
+    EXPECT_LT(source->rowCount(), 300);
+    while (source->canFetchMore({}))
+        source->fetchMore({});
+    EXPECT_EQ(source->rowCount(), 300);
+    EXPECT_EQ(source->headerData(1, Qt::Horizontal).toString(), QStringLiteral("R_SerNo"));
+    EXPECT_EQ(source->index(299, 1).data().toString(), QStringLiteral("ZK299"));
+}
+
+TEST_F(MigrateWindow, AFailedImportSaysWhyAndLeavesTheCount)
+{
+    writeFiles(3);
+    // A source that is not a relay table of the full layout.
+    writeParadoxTable(path("Short.DB"), {{"R_LastUpdate", pxfTimestamp, 8}, {"R_SerNo", pxfAlpha, 8}},
+                      {{{"R_LastUpdate", QDateTime(QDate(2004, 5, 6), QTime(), QTimeZone::utc())},
+                        {"R_SerNo", Alpha{"ZK9"}}}});
+    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), path("Short.DB"));
+    ini().writeString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0"),
+                      path("Relay10.sqlite"));
+    show();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    QTest::mouseClick(form->bImportDB, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(
+        QStringLiteral("Nothing was imported. Source row 1 (R_SerNo \"ZK9\")")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(panel(3), QStringLiteral("Total Records 0"));
+}
+
+} // namespace
