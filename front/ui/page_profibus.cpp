@@ -53,6 +53,8 @@ PageProfibusWidget::PageProfibusWidget(QWidget* parent) : QWidget(parent)
     MemoProcess = new QPlainTextEdit(this);
     MemoProcess->setObjectName(QStringLiteral("MemoProcess"));
     MemoProcess->setReadOnly(true);
+    // A module that repeats its request at line speed would otherwise grow the log without end.
+    MemoProcess->setMaximumBlockCount(MemoLines);
     MemoProcess->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addWidget(MemoProcess, 0, 1, 1, 2);
     auto* revCaption = new QLabel(QStringLiteral("Mod. Rev :"), this);

@@ -44,6 +44,8 @@ public:
 
     void log(const QString& line);
 
+    // The page's log; it keeps the last MemoLines lines.
+    static constexpr int MemoLines = 1000;
     QPlainTextEdit* MemoProcess;
     QSpinBox* SpinEdit1;
     QPushButton* btSendEn;

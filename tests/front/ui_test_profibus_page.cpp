@@ -242,3 +242,30 @@ TEST(ProfibusPage, ClosedPortAndOtherPages)
     suite::Paths::setProgramDir({});
     suite::Paths::setCurrentDir({});
 }
+
+// A module that repeats its request at line speed: the log keeps only its newest lines.
+TEST(ProfibusPage, LogKeepsItsLastThousandLines)
+{
+    QTemporaryDir dir;
+    suite::Paths::setProgramDir(dir.path());
+    suite::Paths::setCurrentDir(dir.path());
+    suite::ScriptedDialogs dialogs;
+    suite::FakeSerialLink port;
+    auto form = std::make_unique<TForm1>(port);
+    TComps comps(form->state());
+    stopTimers(comps);
+    comps.setPort(&port);
+    form->setComps(&comps);
+    QPlainTextEdit* memo = form->pageProfibus->MemoProcess;
+
+    for (int i = 0; i < 700; ++i)
+        port.inject("^abc@133");
+    EXPECT_EQ(memo->blockCount(), PageProfibusWidget::MemoLines);
+    EXPECT_EQ(PageProfibusWidget::MemoLines, 1000);
+    const QStringList lines = memo->toPlainText().split('\n');
+    EXPECT_EQ(lines.first(), "Request for DP Address received!");
+    EXPECT_EQ(lines.last(), "Current Address updated.");
+    form.reset();
+    suite::Paths::setProgramDir({});
+    suite::Paths::setCurrentDir({});
+}
