@@ -31,6 +31,8 @@ const QString SourceKey = QStringLiteral("SRC_Path0");
 const QString DestSection = QStringLiteral("DEST_DB");
 const QString DestKey = QStringLiteral("DEST_Path0");
 const QString TotalRecords = QStringLiteral("Total Records ");
+// Wide enough for a whole stamp, R_LastUpdate being the first column on both sides.
+constexpr int StampColumnWidth = 170;
 
 QPushButton* ellipsisButton(const char* name, QWidget* parent)
 {
@@ -222,6 +224,7 @@ void TForm1::openSource(const QString& path)
         return;
     }
     sourceModel_->setTable(source_.get());
+    gridSource->setColumnWidth(0, StampColumnWidth);
     statusPanels[0]->setText(TotalRecords + QString::number(source_->rowCount()));
 }
 
@@ -241,6 +244,7 @@ void TForm1::openDest(const QString& path)
         return;
     }
     gridDest->hideColumn(0);
+    gridDest->setColumnWidth(records::RecordList::columnOf(0), StampColumnWidth);
     showDestCount();
 }
 
