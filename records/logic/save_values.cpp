@@ -2,6 +2,8 @@
 
 #include "db/fields.h"
 
+#include <QLocale>
+
 namespace records {
 
 QVariantList saveValues(const zkfront::MainState& state, const ShownValues& shown,
@@ -36,6 +38,14 @@ QVariantList saveValues(const zkfront::MainState& state, const ShownValues& show
         v << ticked;
     v << shown.controlD << shown.extRelay2 << shown.extRelay3;
     v << shown.ptcAlarm << shown.unbalAlarm << shown.minLoadAlarm << shown.overloadAlarm;
+
+    // The data objects write real values with the user's decimal separator; the table keeps
+    // numbers with a point, so a save under a comma locale is not refused.
+    const QString point = QLocale().decimalPoint();
+    if (point != QLatin1String("."))
+        for (int i = 0; i < v.size(); ++i)
+            if (fieldKind(i) == Kind::Number)
+                v[i] = v[i].toString().replace(point, QLatin1String("."));
     return v;
 }
 
