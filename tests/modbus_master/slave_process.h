@@ -10,7 +10,6 @@
 #include <QThread>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 
 namespace pollsim {
 
