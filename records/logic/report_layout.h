@@ -1,0 +1,46 @@
+// The record report: one A4 portrait page per relay record (12.7 mm margins), five sections and
+// a page footer. One drawing routine serves the print preview, the printer and PDF files: it
+// draws on any QPagedPaintDevice.
+#pragma once
+
+#include "db/relay_database.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace records {
+
+// The name of a stored software-revision code: "Rev 8", "Rev 9", "Rev 10", "Rev 9A" to "Rev 9I"
+// (145 to 153) and "Rev 10A" to "Rev 10O" (161 to 175); any other value, and a text that is no
+// whole number (an empty field too), gives "N/A".
+QString reportRevisionName(const QString& storedCode);
+
+// The text of a flag row for the stored value of its field: "Enabled" or "Disabled".
+// "S_AutoManualSwitch" enables when set; every other flag is a "disable" bit.
+QString reportFlagText(const QString& field, bool value);
+
+// The records to print, in list order; row is 0-based.
+struct ReportSource {
+    int count = 0;
+    std::function<RelayRecord(int row)> record;
+};
+
+// A4 portrait with 12.7 mm margins on every side.
+void setReportPageLayout(QPagedPaintDevice& device);
+
+// Draws pages `fromPage` to `toPage` (1-based, clamped to the records; page k shows record k)
+// with a painter already begun on `device`, starting on its current page. An empty source
+// gives one page that holds only the footer. Returns the number of pages drawn.
+int drawRecordReport(QPainter& painter, QPagedPaintDevice& device, const ReportSource& source,
+                     int fromPage, int toPage, const QDateTime& printedAt);
+
+// Writes the whole report to a PDF file; false when the file cannot be written.
+bool writeRecordReportPdf(const QString& path, const ReportSource& source,
+                          const QDateTime& printedAt);
+
+} // namespace records
