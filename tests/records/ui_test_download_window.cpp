@@ -1,0 +1,255 @@
+// "Download" in the database window: a stored record written into the relay simulator over a
+// pseudo-terminal by the real windows, every value read back, the progress window and the
+// link timers; and Cancel in the progress window.
+#include "db_form.h"
+#include "download_progress.h"
+#include "test_download_fixture.h"
+
+#include "fake_serial_link.h"
+#include "qt_serial_link.h"
+#include "ui/port_dialogs.h"
+#include "window_harness.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+using namespace zkfront;
+using records::DownloadProgressWindow;
+using records::TdbForm2;
+
+namespace {
+
+// The record's fields as the table takes them (display texts; the stamp to order the list).
+QVariantList insertValues(const records::RelayRecord& record, const QDateTime& stamp)
+{
+    QVariantList values;
+    values << stamp;
+    for (int f = 1; f < records::FieldCount; ++f)
+        values << record.text(f);
+    return values;
+}
+
+// The "rx ..." lines of the simulator's log, without the prefix.
+QList<QByteArray> received(const QByteArray& log)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.startsWith("rx "))
+            out << line.mid(3);
+    return out;
+}
+
+struct DownloadWindow : ::testing::Test, WindowHarness {
+    // The ports outlive the windows: TearDown closes the windows first.
+    SimulatorProcess sim;
+    suite::QtSerialLink ptyPort;
+    suite::FakeSerialLink fakePort;
+    std::unique_ptr<TfDLOptions> options;
+    std::unique_ptr<TdbForm2> db;
+
+    void createDatabaseWindow()
+    {
+        options = std::make_unique<TfDLOptions>(form->iniFile());
+        db = std::make_unique<TdbForm2>(form.get(), options.get());
+        db->show();
+        db->OpenDB();
+    }
+    void tickAll(bool on)
+    {
+        for (QCheckBox* box : {options->cbSetDL, options->cbCalDL, options->cbSerDL,
+                               options->cbLFCDL, options->cbIOmDL})
+            box->setChecked(on);
+    }
+    DownloadProgressWindow* progress() const
+    {
+        return db->findChild<DownloadProgressWindow*>(QStringLiteral("SplashMessage1"));
+    }
+    bool linkTimersOn() const
+    {
+        return comps->Timer1->isActive() && comps->Timer2->isActive() && comps->Timer5->isActive();
+    }
+    void TearDown() override
+    {
+        db.reset();
+        options.reset();
+        closeWindow();
+        ptyPort.close();
+        sim.quit();
+    }
+};
+
+} // namespace
+
+TEST_F(DownloadWindow, WholeRecordIntoTheSimulatorVerifiedEndToEnd)
+{
+    ASSERT_TRUE(SimulatorProcess::built()) << SimulatorProcess::program().toStdString();
+    ASSERT_TRUE(sim.start({QStringLiteral("--log")}));
+    ASSERT_TRUE(sim.pty.startsWith("/dev/")) << sim.pty.constData();
+    ASSERT_NO_FATAL_FAILURE(writeIni("[ComPort]\r\nPort=" + sim.pty + "\r\n"));
+    start(ptyPort);
+    ASSERT_TRUE(ptyPort.isOpen()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    form->state().SiteToolMode = true;
+
+    auto waitFor = [&](const std::function<bool()>& done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms) {
+            QTest::qWait(20);
+            sim.collectLog();
+        }
+        sim.collectLog();
+        return done();
+    };
+    // The relay's own values, as the poll reads them: every group differs from the record.
+    MainState& state = form->state();
+    ASSERT_TRUE(waitFor([&] { return !state.IOMapReceived.isEmpty(); }, 15000));
+    ASSERT_EQ(state.Settings.MaxLoadSetting(), QStringLiteral("100"));
+    ASSERT_EQ(state.Calib.SerialNo(), QStringLiteral("00012345"));
+
+    // Two stored records: the one to download is current at the click; the other one, shown
+    // during the download, must not be what the relay is checked against.
+    const records::RelayRecord wanted = records::dltest::validRecord();
+    const records::RelayRecord other = records::dltest::validRecordWith(
+        {{"S_MaxLoadSetting", "50"}, {"C_I_RedFactor", "120"}, {"L_StartUpCntr", "9"}});
+    createDatabaseWindow();
+    const QDateTime now = QDateTime::currentDateTime();
+    db->ZK_DB1.insert(insertValues(other, now.addSecs(-60)));
+    db->ZK_DB1.insert(insertValues(wanted, now));
+    ASSERT_EQ(db->Query1->recordCount(), 2);
+    db->Query1->setCurrentRow(0);
+    ASSERT_EQ(db->Query1->current().text(QStringLiteral("S_MaxLoadSetting")), QStringLiteral("80"));
+    tickAll(true);
+
+    int ticks = 0;
+    QObject::connect(db->TxTimer, &QTimer::timeout, [&] {
+        if (++ticks == 3)
+            db->Query1->setCurrentRow(1);
+    });
+    sim.collectLog();
+    const qsizetype logStart = sim.log.size();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(db->btDownload, Qt::LeftButton);
+    DownloadProgressWindow* window = progress();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Message->text(), QStringLiteral("Downloading Record...."));
+    EXPECT_FALSE(comps->Timer1->isActive());
+
+    ASSERT_TRUE(waitFor([&] { return window->btOK->isVisible(); }, 60000))
+        << dialogs.messages.join(QLatin1Char('\n')).toStdString() << sim.log.constData();
+    const double seconds = clock.elapsed() / 1000.0;
+    const qsizetype logEnd = sim.log.size();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(window->Message->text(), QStringLiteral("Downloading Record.... Done."));
+    EXPECT_EQ(window->Gauge->value(), 26);
+    EXPECT_EQ(window->Gauge->maximum(), 26);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(db->TxTimer->isActive());
+    EXPECT_TRUE(linkTimersOn());
+    EXPECT_EQ(db->Query1->currentRow(), 1);
+    std::cout << "download of all groups: " << ticks << " ticks, " << seconds
+              << " s (floor 27 ticks)\n";
+
+    // What the relay reports now is the record, group by group.
+    EXPECT_EQ(state.Settings.MaxLoadSetting(), QStringLiteral("80"));
+    EXPECT_EQ(state.Settings.PTCTripDelay(), QStringLiteral("1.5"));
+    EXPECT_EQ(state.Settings.MinLoadResetDelay(), QStringLiteral("20min"));
+    EXPECT_EQ(state.Calib.IRedFactor(), QStringLiteral("101"));
+    EXPECT_EQ(state.Calib.SerialNo(), QStringLiteral("00054321"));
+    EXPECT_EQ(state.Faults.StartUps(), QStringLiteral("4000"));
+    EXPECT_EQ(state.IOMapReceived, QStringLiteral("009196004176002009128002003"));
+
+    // The relay got the frames in table order, each followed by its group's read request,
+    // and took every one of them.
+    const QByteArray downloadLog = sim.log.mid(logStart, logEnd - logStart);
+    EXPECT_FALSE(downloadLog.contains("refused")) << downloadLog.constData();
+    QList<QByteArray> rx = received(downloadLog);
+    // From the first frame, sent at the click, to the read request after the last frame; a
+    // poll request still on its way at the click, and the poll after the end, fall outside.
+    const qsizetype first = rx.indexOf("B080");
+    ASSERT_GE(first, 0) << downloadLog.constData();
+    qsizetype last = rx.size() - 1;
+    while (last > first && rx[last].size() == 1)
+        --last;
+    ASSERT_LT(last + 1, rx.size());
+    rx = rx.mid(first, last + 2 - first);
+    const QList<QByteArray> frames = {"B080",    "P003",
+                                      "G015",    "F010",
+                                      "V150",    "Z004",
+                                      "S025",    "T040",
+                                      "J030",    "K005",
+                                      "U100",    "Q030",
+                                      "N133",    "O006",
+                                      "s010",    "u101",
+                                      "v102",    "w098",
+                                      "x110",    "y095",
+                                      "z040",    "=00054321",
+                                      "e001044", "f000012",
+                                      "g015160", ">009196004176002009128002003"};
+    QList<QByteArray> order;
+    for (const QByteArray& m : rx)
+        if (m.size() > 1 && (order.isEmpty() || order.last() != m))
+            order << m;
+    EXPECT_EQ(order, frames);
+    // After the first frame, every tick sends a frame and then its group's read request.
+    for (qsizetype i = 1; i + 1 < rx.size(); i += 2) {
+        const QByteArray& frame = rx[i];
+        ASSERT_GT(frame.size(), 1) << i;
+        const char group = QByteArray("BPGFVZSTJKUQNO").contains(frame[0]) ? '#'
+                           : QByteArray("suvwxyz=").contains(frame[0])     ? '&'
+                           : QByteArray("efg").contains(frame[0])          ? '!'
+                                                                           : '<';
+        EXPECT_EQ(rx[i + 1], QByteArray(1, group)) << frame.constData();
+    }
+
+    // The poll runs again.
+    EXPECT_TRUE(waitFor([&] { return received(sim.log.mid(logEnd)).contains("*"); }, 5000));
+    window->btOK->click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
+{
+    suite::FakeSerialLink& port = fakePort;
+    create(port);
+    port.open();
+    createDatabaseWindow();
+    db->ZK_DB1.insert(insertValues(records::dltest::validRecord(), QDateTime::currentDateTime()));
+    db->Query1->setCurrentRow(0);
+    tickAll(false);
+    options->cbSetDL->setChecked(true);
+
+    QTest::mouseClick(db->btDownload, Qt::LeftButton);
+    ASSERT_TRUE(db->TxTimer->isActive());
+    EXPECT_EQ(port.writes.value(0), QByteArray("B080"));
+    db->TxTimerTimer(); // the relay says nothing
+    db->TxTimerTimer();
+    DownloadProgressWindow* window = progress();
+    ASSERT_TRUE(window && window->btCancel->isVisible());
+    QTest::mouseClick(window->btCancel, Qt::LeftButton);
+    EXPECT_FALSE(db->TxTimer->isActive());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(linkTimersOn());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0],
+              QStringLiteral("Download cancelled at settings, step 0. Verified: none."));
+
+    // Closing the progress window while it runs cancels as well.
+    QTest::mouseClick(db->btDownload, Qt::LeftButton);
+    ASSERT_TRUE(db->TxTimer->isActive());
+    window->close();
+    EXPECT_FALSE(db->TxTimer->isActive());
+    EXPECT_EQ(dialogs.messages.size(), 2);
+}
