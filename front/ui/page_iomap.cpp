@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QGridLayout>
@@ -201,7 +202,19 @@ void PageIOMapWidget::attachEditor(MainState& state, TComps& comps)
 bool PageIOMapWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const bool slider = watched == iSlider1 || watched == iSlider2;
-    if ((event->type() == QEvent::FocusIn && !slider) ||
+    // Only a move of the focus into the control counts: the focus coming back to where it
+    // was, when the window is activated again or a menu or pop-up closes, is no edit.
+    const auto movedIn = [event] {
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+            return false;
+        default:
+            return true;
+        }
+    };
+    if ((event->type() == QEvent::FocusIn && !slider && movedIn()) ||
         (event->type() == QEvent::MouseButtonPress && slider))
         cbR2_0Enter();
     return QWidget::eventFilter(watched, event);
