@@ -1,0 +1,114 @@
+#include "report_print.h"
+
+#include "clock.h"
+#include "db/record_list.h"
+#include "dialogs.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace records {
+
+namespace {
+
+const QString Caption = QStringLiteral("Print Database");
+
+// A printer set up for the report.
+void prepare(QPrinter& printer)
+{
+    setReportPageLayout(printer);
+    printer.setDocName(Caption);
+    printer.setCreator(QStringLiteral("ZkFront"));
+}
+
+// Keeps the list's current record across the report, which may fetch rows as it walks them.
+class CurrentRecordKept {
+public:
+    explicit CurrentRecordKept(RecordList* list)
+        : list_(list), row_(list ? list->currentRow() : -1)
+    {
+    }
+    ~CurrentRecordKept()
+    {
+        if (list_ && row_ >= 0)
+            list_->setCurrentRow(row_);
+    }
+    int row() const { return row_; }
+
+private:
+    RecordList* list_;
+    int row_;
+};
+
+} // namespace
+
+TPrintDB4::TPrintDB4(RecordList* list, QWidget* window)
+    : QObject(window), list_(list), window_(window)
+{
+    setObjectName(QStringLiteral("PrintDB4"));
+}
+
+ReportSource TPrintDB4::source() const
+{
+    if (!list_ || !list_->isActive())
+        return {};
+    RecordList* list = list_;
+    return {list->recordCount(), [list](int row) { return list->at(row); }};
+}
+
+bool TPrintDB4::paint(QPrinter& printer)
+{
+    const ReportSource src = source();
+    int from = 1;
+    int to = std::max(1, src.count);
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage();
+        to = printer.toPage() > 0 ? printer.toPage() : to;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    drawRecordReport(painter, printer, src, from, to, suite::Clock::now());
+    return painter.end();
+}
+
+void TPrintDB4::preview()
+{
+    CurrentRecordKept kept(list_);
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer);
+    QPrintPreviewDialog dialog(&printer, window_);
+    dialog.setObjectName(QStringLiteral("QuickRep1Preview"));
+    dialog.setWindowTitle(Caption);
+    // Printing from the preview asks for its own range through the same printer.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        if (!paint(*p))
+            suite::Dialogs::error(QStringLiteral("The report could not be printed."));
+    });
+    suite::Dialogs::get().exec(dialog);
+}
+
+void TPrintDB4::print()
+{
+    CurrentRecordKept kept(list_);
+    const int count = source().count;
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer);
+    // The dialog opens on the current record's page; page k is record k.
+    const int page = std::max(0, kept.row()) + 1;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(page, page);
+    QPrintDialog dialog(&printer, window_);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
+                      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, std::max(1, count));
+    if (suite::Dialogs::get().exec(dialog) != QDialog::Accepted)
+        return;
+    if (!paint(printer))
+        suite::Dialogs::error(QStringLiteral("The report could not be printed."));
+}
+
+} // namespace records

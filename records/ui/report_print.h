@@ -1,0 +1,39 @@
+// The record report "Print Database" of the database window: a print preview of one page per
+// record of the list (from which the user can also print, or print to a PDF file), and the
+// print button with the system print dialog. Both put the list back on the record it stood on.
+#pragma once
+
+#include "logic/report_layout.h"
+
+#include <QObject>
+
+class QPrinter;
+class QWidget;
+
+namespace records {
+
+class RecordList;
+
+class TPrintDB4 : public QObject {
+    Q_OBJECT
+public:
+    // `list` is the window's record list; `window` parents the dialogs. Neither is owned.
+    TPrintDB4(RecordList* list, QWidget* window);
+
+    // "Preview Report": all records of the list, one page each, in a modal preview.
+    void preview();
+    // The print button: the print dialog opens on the current record's page; all pages (or
+    // the selection) print every record, a from-to range those pages. Cancel prints nothing.
+    void print();
+
+    // Draws the report on `printer` for the range it holds; false when it cannot be drawn.
+    bool paint(QPrinter& printer);
+
+    ReportSource source() const;
+
+private:
+    RecordList* list_;
+    QWidget* window_;
+};
+
+} // namespace records

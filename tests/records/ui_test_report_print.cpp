@@ -1,0 +1,141 @@
+// The report from the database window's record list: the preview and the print button keep the
+// current record, the print dialog's range decides the pages, Cancel prints nothing.
+#include "clock.h"
+#include "db/record_list.h"
+#include "import_fixture.h"
+#include "report_fixture.h"
+#include "report_print.h"
+#include "scripted_dialogs.h"
+
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace records;
+using namespace records::testing;
+
+namespace {
+
+struct ReportFixture : DatabaseFixture {
+    suite::ScriptedDialogs dialogs;
+    RecordList list{db};
+    TPrintDB4 report{&list, nullptr};
+
+    explicit ReportFixture(int records)
+    {
+        for (int i = 1; i <= records; ++i) {
+            QVariantList values;
+            for (const QString& f : recordFields(stampOf(i), QStringLiteral("SN%1").arg(i)))
+                values << f;
+            values[0] = stampOf(i);
+            db.insert(values);
+        }
+        RecordQuery oldestFirst;
+        oldestFirst.ascending = true;
+        list.setRecordQuery(oldestFirst);
+    }
+    QString pdfPath() const { return dir.filePath(QStringLiteral("out.pdf")); }
+    // Prints with the dialog answered by `choose` (which may change the range) into a PDF.
+    void printWith(const std::function<void(QPrinter&)>& choose, bool accept = true)
+    {
+        dialogs.dialogs.push_back([this, choose, accept](QDialog& d) {
+            auto& dialog = dynamic_cast<QPrintDialog&>(d);
+            QPrinter& printer = *dialog.printer();
+            presetFrom = printer.fromPage();
+            presetTo = printer.toPage();
+            printer.setOutputFileName(pdfPath());
+            choose(printer);
+            return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        report.print();
+    }
+    int presetFrom = -1, presetTo = -1;
+};
+
+TEST(ReportPrint, PrintRangesAndTheCurrentRecord)
+{
+    ReportFixture f(6);
+    suite::Clock::set(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    f.list.setCurrentRow(4);
+
+    // The dialog opens on the current record's page.
+    f.printWith([](QPrinter&) {});
+    EXPECT_EQ(f.presetFrom, 5);
+    EXPECT_EQ(f.presetTo, 5);
+    EXPECT_EQ(f.list.currentRow(), 4);
+    ASSERT_EQ(pdfPages(f.pdfPath()), 1);
+    EXPECT_TRUE(pdfText(f.pdfPath()).contains(QStringLiteral("SN5")));
+    EXPECT_TRUE(rowShows(pdfText(f.pdfPath()), QStringLiteral("Page :"), QStringLiteral("5")));
+
+    struct Case {
+        const char* name;
+        QPrinter::PrintRange range;
+        int from, to;
+        int pages;
+        const char* firstSerial;
+    } cases[] = {{"from-to", QPrinter::PageRange, 2, 3, 2, "SN2"},
+                 {"all pages", QPrinter::AllPages, 0, 0, 6, "SN1"},
+                 {"selection", QPrinter::Selection, 0, 0, 6, "SN1"}};
+    for (const Case& c : cases) {
+        QFile::remove(f.pdfPath());
+        f.printWith([&](QPrinter& p) {
+            p.setPrintRange(c.range);
+            p.setFromTo(c.from, c.to);
+        });
+        EXPECT_EQ(pdfPages(f.pdfPath()), c.pages) << c.name;
+        EXPECT_TRUE(pdfText(f.pdfPath(), 1).contains(QString::fromLatin1(c.firstSerial)))
+            << c.name;
+        EXPECT_EQ(f.list.currentRow(), 4) << c.name;
+    }
+
+    // Cancel prints nothing.
+    QFile::remove(f.pdfPath());
+    f.printWith([](QPrinter&) {}, false);
+    EXPECT_FALSE(QFile::exists(f.pdfPath()));
+    EXPECT_EQ(f.list.currentRow(), 4);
+    EXPECT_TRUE(f.dialogs.messages.isEmpty());
+    suite::Clock::set({});
+}
+
+TEST(ReportPrint, PreviewShowsEveryRecordAndKeepsTheCurrentOne)
+{
+    ReportFixture f(5);
+    f.list.setCurrentRow(4);
+    int pages = -1;
+    f.dialogs.dialogs.push_back([&](QDialog& d) {
+        EXPECT_NE(dynamic_cast<QPrintPreviewDialog*>(&d), nullptr);
+        auto* widget = d.findChild<QPrintPreviewWidget*>();
+        widget->updatePreview();
+        pages = widget->pageCount();
+        return int(QDialog::Rejected);
+    });
+    f.report.preview();
+    EXPECT_EQ(f.dialogs.dialogNames, QStringList{"QuickRep1Preview"});
+    EXPECT_EQ(pages, 5);
+    EXPECT_EQ(f.list.currentRow(), 4);
+}
+
+TEST(ReportPrint, EmptyListPreviewsOneFooterPage)
+{
+    ReportFixture f(0);
+    int pages = -1;
+    f.dialogs.dialogs.push_back([&](QDialog& d) {
+        auto* widget = d.findChild<QPrintPreviewWidget*>();
+        widget->updatePreview();
+        pages = widget->pageCount();
+        return int(QDialog::Rejected);
+    });
+    f.report.preview();
+    EXPECT_EQ(pages, 1);
+    f.printWith([](QPrinter&) {});
+    ASSERT_EQ(pdfPages(f.pdfPath()), 1);
+    EXPECT_FALSE(pdfText(f.pdfPath()).contains(QStringLiteral("Relay Serial number")));
+}
+
+} // namespace
