@@ -12,6 +12,7 @@ void SourceModel::setTable(const SourceTable* table)
 {
     beginResetModel();
     table_ = table;
+    names_ = table ? table->fieldNames() : QStringList();
     fetched_ = table ? std::min(table->rowCount(), BatchSize) : 0;
     endResetModel();
 }
@@ -23,7 +24,7 @@ int SourceModel::rowCount(const QModelIndex& parent) const
 
 int SourceModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !table_ ? 0 : table_->columnCount();
+    return parent.isValid() ? 0 : int(names_.size());
 }
 
 QVariant SourceModel::data(const QModelIndex& index, int role) const
@@ -39,7 +40,7 @@ QVariant SourceModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    return table_ ? table_->fieldNames().value(section) : QVariant();
+    return names_.value(section);
 }
 
 bool SourceModel::canFetchMore(const QModelIndex& parent) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 namespace recmigrate {
 
@@ -29,6 +30,7 @@ public:
 
 private:
     const SourceTable* table_ = nullptr;
+    QStringList names_;
     int fetched_ = 0;
 };
 
