@@ -183,8 +183,9 @@ QString relayValue(const zkfront::MainState& st, int frame)
 
 } // namespace
 
-// One line of the step table: the frame sent, how it is checked, the step that follows a
-// check that holds and the request sent after it. A line without a frame only moves on.
+// One line of the step table: the frame sent (and checked), the step that follows a check
+// that holds, and whether the serial number is compared as numbers. The read request comes
+// from the frame's group. A line without a frame only moves on.
 struct RecordDownload::Line {
     int frame = -1;
     int next = DownloadDone;

@@ -252,4 +252,20 @@ TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
     window->close();
     EXPECT_FALSE(db->TxTimer->isActive());
     EXPECT_EQ(dialogs.messages.size(), 2);
+
+    // Closing the database window ends a download without a message; the progress window
+    // goes with it, and the next "Download" starts afresh.
+    QTest::mouseClick(db->btDownload, Qt::LeftButton);
+    ASSERT_TRUE(window->isVisible());
+    db->reject();
+    EXPECT_FALSE(db->TxTimer->isActive());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    db->show();
+    db->OpenDB();
+    db->Query1->setCurrentRow(0);
+    port.writes.clear();
+    QTest::mouseClick(db->btDownload, Qt::LeftButton);
+    EXPECT_TRUE(db->TxTimer->isActive());
+    EXPECT_EQ(port.writes.value(0), QByteArray("B080"));
 }
