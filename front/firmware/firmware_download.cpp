@@ -251,32 +251,52 @@ void FirmwareDownload::Timer2Timer()
     if (file.size() >= xmodem::SizeLimit) {
         // Changed on disk since it was chosen: nothing of it goes out, the receiver is ended.
         suite::Dialogs::error(QString::fromLatin1(TooLargeText));
-        if (sendIfOpen(QByteArrayView(&protocol::EOT, 1)))
-            giveUp(QString::fromLatin1(DownloadErrorText));
+        endFailedTransfer();
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        giveUp(QString::fromLatin1(DownloadErrorText));
+        suite::Dialogs::error(file.errorString());
+        endFailedTransfer();
         return;
     }
     setPhase(Phase::Transferring);
     bool done = false;
     try {
         done = transfer(file);
-        send(QByteArrayView(&protocol::EOT, 1));
     } catch (const suite::SerialError& e) {
         file.close();
-        giveUp(QString::fromLocal8Bit(e.what()));
+        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+        endFailedTransfer();
         return;
     }
     file.close();
-    if (done) {
-        addOutput(QString::fromLatin1(DownloadedText));
-        setPhase(Phase::InBootMode);
-    } else {
-        addOutput(QString::fromLatin1(DownloadErrorText));
-        resumeLink();
+    if (!done) {
+        endFailedTransfer();
+        return;
     }
+    try {
+        send(QByteArrayView(&protocol::EOT, 1));
+    } catch (const suite::SerialError& e) {
+        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+    }
+    addOutput(QString::fromLatin1(DownloadedText));
+    setPhase(Phase::InBootMode);
+}
+
+void FirmwareDownload::endFailedTransfer()
+{
+    // The receiver is ended with EOT, but the relay stays in its boot loader: the line stays
+    // held, so that no poll request reaches the boot loader, until "Execute" starts the relay's
+    // program. A port that fails here is told already; the EOT is then tried and let go.
+    if (port_.isOpen()) {
+        try {
+            send(QByteArrayView(&protocol::EOT, 1));
+        } catch (const suite::SerialError&) {
+        }
+    }
+    addOutput(QString::fromLatin1(DownloadErrorText));
+    addOutput(QString::fromLatin1(StillInBootLoaderText));
+    setPhase(Phase::InBootMode);
 }
 
 bool FirmwareDownload::transfer(QFile& file)
@@ -339,10 +359,18 @@ void FirmwareDownload::sbExecuteClick()
     // start of a settings write to a running relay.
     if (!lineHeld() || phase_ == Phase::Transferring)
         return;
+    // With the port closed nothing happens: the relay cannot be told to start its program, so
+    // the line stays held until it can.
+    if (!port_.isOpen())
+        return;
     for (QTimer* t : {Timer1a, Timer1, SendWatch})
         t->stop();
-    if (port_.isOpen() && !sendIfOpen(QByteArrayView("J", 1)))
+    try {
+        send(QByteArrayView("J", 1));
+    } catch (const suite::SerialError& e) {
+        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
         return;
+    }
     setPhase(Phase::Leaving);
     Timer3->start();
 }

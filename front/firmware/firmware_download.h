@@ -4,8 +4,9 @@
 //
 // The download holds the line from "Write" until the link engine resumes: the link timers are
 // stopped, and only the write checks that were still unconfirmed are restarted afterwards.
-// Every wait ends: the prompt, "SEND:", the start signal and each block's answer are bounded,
-// and a download that gives up resumes the link engine.
+// Every wait ends: the prompt, "SEND:", the start signal and each block's answer are bounded.
+// A download that gets no prompt resumes the link engine; a transfer that fails leaves the
+// relay in its boot loader, so the line stays held until "Execute" starts the relay's program.
 #pragma once
 
 #include <QObject>
@@ -36,6 +37,8 @@ inline constexpr const char* TooManyErrorsText = "Total Errors exceed maximum co
 inline constexpr const char* CanceledText = "Transmition Canceled.";
 inline constexpr const char* DownloadedText = "File downloaded.";
 inline constexpr const char* DownloadErrorText = "Error in downloading file.";
+inline constexpr const char* StillInBootLoaderText =
+    "The relay is still in its boot loader: \"Execute\" starts its program.";
 inline constexpr const char* BackInExecutionText = "Back in execution mode.";
 inline constexpr const char* NoBootLoaderText = "The boot loader does not answer.";
 
@@ -124,6 +127,8 @@ private:
     void resumeLink();
     // Stops waiting, tells the user and resumes the link engine.
     void giveUp(const QString& message);
+    // A transfer that failed or was cancelled: EOT, and the line stays held for "Execute".
+    void endFailedTransfer();
     // The transfer itself; false when it was cancelled.
     bool transfer(QFile& file);
     // Discards what arrived before a send, so an answer belongs to the block just sent.

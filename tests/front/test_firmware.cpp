@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace zkfront;
 namespace proto = zkfront::protocol;
@@ -106,6 +109,33 @@ struct FirmwareTest : ::testing::Test {
         enterBootLoader();
         port.readable = Nak;
         fw.Timer2Timer();
+    }
+
+    // After a transfer that did not succeed: the relay is in its boot loader, so nothing may
+    // poll it; "Execute" (and only with an open port) starts its program and, a second later,
+    // the link engine.
+    void expectHeldUntilExecute()
+    {
+        EXPECT_EQ(fw.phase(), FirmwareDownload::Phase::InBootMode);
+        EXPECT_TRUE(fw.lineHeld());
+        EXPECT_TRUE(comps.BootMode);
+        for (QTimer* t : linkTimers())
+            EXPECT_FALSE(t->isActive());
+        EXPECT_FALSE(port.writes.contains("J")) << "the program was started unasked";
+
+        port.close();
+        fw.sbExecuteClick();
+        EXPECT_FALSE(fw.Timer3->isActive());
+        EXPECT_TRUE(fw.lineHeld());
+        port.open();
+        fw.sbExecuteClick();
+        EXPECT_EQ(port.writes.last(), "J");
+        EXPECT_TRUE(fw.Timer3->isActive());
+        EXPECT_FALSE(comps.Timer1->isActive());
+        fw.Timer3Timer();
+        EXPECT_FALSE(fw.lineHeld());
+        EXPECT_FALSE(comps.BootMode);
+        EXPECT_TRUE(comps.Timer1->isActive());
     }
 
     int count(const QByteArray& write) const { return int(port.writes.count(write)); }
@@ -245,7 +275,7 @@ TEST_F(FirmwareTest, NakTwiceThenAckResendsTheBlock)
     EXPECT_EQ(fw.output().last(), DownloadedText);
 }
 
-TEST_F(FirmwareTest, TenFailedSendsCancelThenOneEotAndTheLinkResumes)
+TEST_F(FirmwareTest, TenFailedSendsCancelThenOneEotAndTheLineStaysHeld)
 {
     const struct {
         const char* name;
@@ -263,15 +293,54 @@ TEST_F(FirmwareTest, TenFailedSendsCancelThenOneEotAndTheLinkResumes)
         EXPECT_EQ(dialogs.messages,
                   QStringList{QStringLiteral("Total Errors exceed maximum count.\r"
                                              "Transmition Canceled.")});
-        EXPECT_EQ(fw.output().mid(fw.output().size() - 3),
-                  (QStringList{TooManyErrorsText, CanceledText, DownloadErrorText}));
+        EXPECT_EQ(fw.output().mid(fw.output().size() - 4),
+                  (QStringList{TooManyErrorsText, CanceledText, DownloadErrorText,
+                               StillInBootLoaderText}));
         EXPECT_EQ(port.writes.last(), Eot);
         EXPECT_EQ(count(Eot), 1);
         EXPECT_EQ(fw.figures().totalErr, 10);
-        // Every wait ends: the link engine runs again without "Execute".
-        EXPECT_FALSE(fw.lineHeld());
-        EXPECT_FALSE(comps.BootMode);
-        EXPECT_TRUE(comps.Timer1->isActive());
+        expectHeldUntilExecute();
+    }
+}
+
+TEST_F(FirmwareTest, TransferThatFailsOnThePortOrTheFileHoldsTheLine)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> spoil; // done once the transfer is due
+        const char* message;
+    } cases[] = {
+        {"port error", [this](const QString&) { port.failWrites = true; },
+         "Unable to write to com port (error code: 7)"},
+        {"file unreadable",
+         [](const QString& path) { QFile::setPermissions(path, QFileDevice::Permissions{}); },
+         nullptr},
+        {"file grown too large",
+         [](const QString& path) {
+             QFile f(path);
+             f.open(QIODevice::Append);
+             f.write(QByteArray(xmodem::SizeLimit, 'x'));
+         },
+         TooLargeText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.message == nullptr && ::geteuid() == 0)
+            continue; // the superuser reads any file
+        port.writes.clear();
+        dialogs.messages.clear();
+        const QString path = writeFile(pattern(300), QStringLiteral("%1.enc").arg(c.name));
+        fw.openFile(path);
+        enterBootLoader();
+        c.spoil(path);
+        fw.Timer2Timer();
+        port.failWrites = false;
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        if (c.message)
+            EXPECT_EQ(dialogs.messages[0], c.message);
+        EXPECT_EQ(fw.output().mid(fw.output().size() - 2),
+                  (QStringList{DownloadErrorText, StillInBootLoaderText}));
+        expectHeldUntilExecute();
     }
 }
 

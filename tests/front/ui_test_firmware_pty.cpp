@@ -196,27 +196,27 @@ TEST_F(FirmwarePtyTest, DuplicateAckDoesNotSkipABlock)
     EXPECT_EQ(hex(r["image"]), file);
 }
 
-TEST_F(FirmwarePtyTest, TenNaksGiveUpWithOneEotAndThePollResumes)
+TEST_F(FirmwarePtyTest, TenNaksEndWithOneEotAndTheLineHeldUntilExecute)
 {
     ASSERT_EQ(command(QStringLiteral("boot script 2 corrupt,corrupt,corrupt,corrupt,corrupt,"
                                      "corrupt,corrupt,corrupt,corrupt,corrupt")),
               "ok boot script 2 corrupt,corrupt,corrupt,corrupt,corrupt,corrupt,corrupt,corrupt,"
               "corrupt,corrupt");
     download();
-    EXPECT_EQ(fw.phase(), Phase::Idle);
+    EXPECT_EQ(fw.phase(), Phase::InBootMode);
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Total Errors exceed maximum count.\r"
                                                            "Transmition Canceled.")});
-    EXPECT_EQ(fw.output().last(), DownloadErrorText);
-    EXPECT_FALSE(comps.BootMode);
+    EXPECT_EQ(fw.output().last(), StillInBootLoaderText);
+    EXPECT_TRUE(comps.BootMode);
     pollALittle();
     const auto r = report();
     EXPECT_EQ(r["receipts"], "1,2,2,2,2,2,2,2,2,2,2");
     EXPECT_EQ(r["eots"], "1");
-    // The relay is still in its boot loader: all it sees after the EOT is the resumed poll.
-    const QByteArray stray = hex(r["stray"]);
-    EXPECT_FALSE(stray.isEmpty());
-    for (char c : stray)
-        EXPECT_TRUE(QByteArray("*&!?#<^{}").contains(c)) << int(c);
+    // The relay is still in its boot loader: nothing else reaches it until "Execute".
+    EXPECT_TRUE(hex(r["stray"]).isEmpty()) << r["stray"].toStdString();
+    leaveAndPoll();
+    EXPECT_FALSE(comps.BootMode);
+    EXPECT_TRUE(comps.Timer1->isActive());
 }
 
 TEST_F(FirmwarePtyTest, SilenceGivesUp)
@@ -225,13 +225,15 @@ TEST_F(FirmwarePtyTest, SilenceGivesUp)
     QElapsedTimer clock;
     clock.start();
     download();
-    EXPECT_EQ(fw.phase(), Phase::Idle);
+    EXPECT_EQ(fw.phase(), Phase::InBootMode);
     // Ten sends of block 3, each waited for once.
     EXPECT_GE(clock.elapsed(), 10 * fw.AnswerTimeoutMs);
-    EXPECT_EQ(fw.output().last(), DownloadErrorText);
+    EXPECT_EQ(fw.output().last(), StillInBootLoaderText);
     EXPECT_EQ(fw.figures().blocksTx, 2);
     const auto r = report();
     EXPECT_EQ(r["receipts"], "1,2,3,3,3,3,3,3,3,3,3,3");
     EXPECT_EQ(r["eots"], "1");
+    EXPECT_FALSE(comps.Timer1->isActive());
+    leaveAndPoll();
     EXPECT_TRUE(comps.Timer1->isActive());
 }
