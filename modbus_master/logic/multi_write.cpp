@@ -15,8 +15,8 @@ void MultiWrite::setSlaves(const std::vector<int>& checkedIndexes)
 void MultiWrite::checkCount(int count)
 {
     if (count > MaxRegisters)
-        throw Refusal(QStringLiteral("At most %1 registers can be written at once.")
-                          .arg(MaxRegisters));
+        throw Refusal(
+            QStringLiteral("At most %1 registers can be written at once.").arg(MaxRegisters));
 }
 
 void MultiWrite::checkValueSets(int sets)

@@ -26,9 +26,9 @@ namespace pollsim {
 namespace {
 
 const QColor ChannelColours[PlotChannels] = {
-    QColor(255, 0, 0),   Qt::white,          QColor(0, 0, 255),   QColor(255, 0, 255),
-    QColor(0, 255, 0),   QColor(0, 255, 255), QColor(255, 255, 0), QColor(128, 0, 0),
-    QColor(0, 128, 0),   QColor(128, 128, 0)};
+    QColor(255, 0, 0), Qt::white,           QColor(0, 0, 255),   QColor(255, 0, 255),
+    QColor(0, 255, 0), QColor(0, 255, 255), QColor(255, 255, 0), QColor(128, 0, 0),
+    QColor(0, 128, 0), QColor(128, 128, 0)};
 
 } // namespace
 
@@ -70,8 +70,8 @@ TForm6::TForm6(QWidget* parent) : QMainWindow(parent)
     const ValueRange r = fitValueRange(false, 0, 0);
     valueAxis_->setRange(r.min, r.max);
     valueAxis_->setLabelFormat(QStringLiteral("%.0f"));
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(timeAxis_),
-                                static_cast<QAbstractAxis*>(valueAxis_)}) {
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(valueAxis_)}) {
         axis->setLabelsColor(Qt::white);
         axis->setGridLineColor(QColor(70, 70, 70));
         chart_->addAxis(axis, axis == timeAxis_ ? Qt::AlignBottom : Qt::AlignLeft);
@@ -98,14 +98,8 @@ TForm6::TForm6(QWidget* parent) : QMainWindow(parent)
     pause_->setToolTip(QStringLiteral("Stop the time axis following new points"));
     pause_->setCheckable(true);
     connect(pause_, &QAction::toggled, this, [this](bool paused) {
-        if (!paused) {
-            qint64 last = 0;
-            for (QLineSeries* s : series_)
-                if (s->count() > 0)
-                    last = std::max(last, qint64(s->at(s->count() - 1).x()));
-            if (last > 0)
-                follow(last);
-        }
+        if (!paused && lastX_ > 0)
+            follow(lastX_);
     });
     QAction* copy = ToolBar1->addAction(QStringLiteral("Copy"));
     copy->setObjectName(QStringLiteral("CopyPlot"));
@@ -117,15 +111,18 @@ TForm6::TForm6(QWidget* parent) : QMainWindow(parent)
     view_->setObjectName(QStringLiteral("iPlot1View"));
     view_->setRenderHint(QPainter::Antialiasing, false);
     setCentralWidget(view_);
+
+    RefreshTimer1.setObjectName(QStringLiteral("RefreshTimer1"));
+    RefreshTimer1.setSingleShot(true);
+    RefreshTimer1.setInterval(RefreshMs);
+    connect(&RefreshTimer1, &QTimer::timeout, this, &TForm6::RefreshTimer);
 }
 
 TForm6::~TForm6() = default;
 
 void TForm6::attach(MultiPoll& poll)
 {
-    poll.answered = [this](int address, std::span<const qint16> answer) {
-        feed(address, answer);
-    };
+    poll.answered = [this](int address, std::span<const qint16> answer) { feed(address, answer); };
 }
 
 bool TForm6::inLegend(int n) const
@@ -169,10 +166,24 @@ void TForm6::feedAt(const QDateTime& at, int address, std::span<const qint16> an
     if (points.empty())
         return;
     const qint64 x = at.toMSecsSinceEpoch();
-    const double cutoff = double(x - SpanMs - KeepMarginMs);
-    for (const auto& [ch, value] : points) {
+    for (const auto& [ch, value] : points)
+        pending_[size_t(ch)].append(QPointF(double(x), value));
+    lastX_ = std::max(lastX_, x);
+    if (!RefreshTimer1.isActive())
+        RefreshTimer1.start();
+}
+
+void TForm6::RefreshTimer()
+{
+    if (lastX_ == 0)
+        return;
+    const double cutoff = double(lastX_ - SpanMs - KeepMarginMs);
+    for (int ch = 0; ch < PlotChannels; ++ch) {
         QLineSeries* s = series_[size_t(ch)];
-        s->append(double(x), value);
+        if (!pending_[size_t(ch)].isEmpty()) {
+            s->append(pending_[size_t(ch)]);
+            pending_[size_t(ch)].clear();
+        }
         if (s->count() > 0 && s->at(0).x() < cutoff - double(TrimBatchMs)) {
             int old = 0;
             const int count = s->count();
@@ -182,7 +193,7 @@ void TForm6::feedAt(const QDateTime& at, int address, std::span<const qint16> an
         }
     }
     if (!pause_->isChecked())
-        follow(x);
+        follow(lastX_);
 }
 
 void TForm6::follow(qint64 lastMs)

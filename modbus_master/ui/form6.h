@@ -11,7 +11,10 @@
 #include "logic/plot_channels.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMainWindow>
+#include <QPointF>
+#include <QTimer>
 
 #include <array>
 #include <span>
@@ -36,6 +39,9 @@ public:
     static constexpr qint64 KeepMarginMs = 60'000;
     // Old points go in batches of at least this age beyond the margin, not one per answer.
     static constexpr qint64 TrimBatchMs = 5'000;
+    // New points reach the chart at most this often: redrawing five minutes of ten channels
+    // for every answer would cost far more than the plot is worth.
+    static constexpr int RefreshMs = 1'000;
 
     explicit TForm6(QWidget* parent = nullptr);
     ~TForm6() override;
@@ -60,6 +66,10 @@ public:
                        const QString& position = {});
 
     void Options1Click();
+    // The refresh timer's job: hands the points taken since the last refresh to the chart,
+    // drops the old ones and moves the axes.
+    void RefreshTimer();
+    QTimer RefreshTimer1;
 
     QChart* chart() const { return chart_; }
     QLineSeries* channel(int n) const { return series_[size_t(n - 1)]; }
@@ -77,6 +87,8 @@ private:
     QValueAxis* valueAxis_;
     QAction* pause_;
     std::array<QLineSeries*, PlotChannels> series_{};
+    std::array<QList<QPointF>, PlotChannels> pending_{};
+    qint64 lastX_ = 0;
 };
 
 } // namespace pollsim

@@ -42,8 +42,8 @@ TEST(PlotChannelMap, ValueAxisKeepsASpanOf100AndWidensToFit)
         bool any;
         double lo, hi, min, max;
     } cases[] = {
-        {false, 0, 0, 0, 100},     // no points yet
-        {true, 20, 40, 20, 120},   // narrow values: span 100 from the lowest
+        {false, 0, 0, 0, 100},      // no points yet
+        {true, 20, 40, 20, 120},    // narrow values: span 100 from the lowest
         {true, -50, 400, -50, 400}, // wide values: widened
         {true, 7, 7, 7, 107},
     };
