@@ -40,7 +40,7 @@ QListWidget* oneLineList(QWidget* parent, const char* name, const QStringList& i
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
     list->addItems(items);
-    list->setFixedHeight(list->fontMetrics().height() + 2 * list->frameWidth() + 4);
+    list->setFixedHeight(list->sizeHintForRow(0) + 2 * list->frameWidth());
     list->setFixedWidth(72);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setFocusPolicy(Qt::NoFocus);
@@ -66,6 +66,7 @@ QLineEdit* TdbForm2::createEdit(QGridLayout* grid, int row, int column, const ch
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(!editable);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
     label->setBuddy(edit);
     normalFont(label);
     normalFont(edit);
@@ -228,6 +229,11 @@ QWidget* TdbForm2::createRecordPane()
         r3Grid->addWidget(createCheck(r3, QLatin1String(AlarmCaptions[i]),
                                       QStringLiteral("R3_A%1").arg(i + 1), firstAlarm + i),
                           12 + i, 0, 1, 2);
+
+    // Each group keeps its rows together at its top.
+    for (QGroupBox* group : pane->findChildren<QGroupBox*>())
+        if (auto* grid = qobject_cast<QGridLayout*>(group->layout()))
+            grid->setRowStretch(grid->rowCount(), 1);
 
     auto* layout = new QGridLayout(pane);
     layout->addWidget(relay, 0, 0);
