@@ -3,9 +3,9 @@
 // the multi-poll tick's own cost per request (its time outside the library's request).
 // Run: bench_pollsim [--benchmark_min_time=3]
 #include "logic/master_control.h"
+#include "slave_process.h"
 #include "ui/log_sheet.h"
 #include "ui/multi_poll_window.h"
-#include "slave_process.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,8 +76,8 @@ void BM_MbpollF03(benchmark::State& state)
     }
     for (auto _ : state) {
         QProcess p;
-        p.start(mbpoll, {"-m", "rtu", "-a", "3", "-0", "-r", "0", "-c", "10", "-t", "4", "-b",
-                         "9600", "-P", "none", "-l", "10", "-o", "0.3", line});
+        p.start(mbpoll, {"-m", "rtu", "-a",   "3",  "-0",   "-r", "0",  "-c", "10",  "-t",
+                         "4",  "-b",  "9600", "-P", "none", "-l", "10", "-o", "0.3", line});
         QElapsedTimer t;
         t.start();
         p.waitForStarted();

@@ -14,29 +14,52 @@ namespace pollsim {
 QString mbErrorText(int number)
 {
     switch (number) {
-    case NoError: return QStringLiteral("No error");
-    case IllegalFunction: return QStringLiteral("Illegal Function");
-    case IllegalDataAddress: return QStringLiteral("Illegal Data Address");
-    case IllegalDataValue: return QStringLiteral("Illegal Data Value");
-    case SlaveDeviceFailure: return QStringLiteral("Slave Device Failure");
-    case Acknowledge: return QStringLiteral("Acknowledge");
-    case SlaveDeviceBusy: return QStringLiteral("Slave Device Busy");
-    case NegativeAcknowledge: return QStringLiteral("Negative Acknowledge");
-    case MemoryParityError: return QStringLiteral("Memory Parity Error");
-    case ReceiveTimeout: return QStringLiteral("Receive Timeout");
-    case TransmitTimeout: return QStringLiteral("Transmit Timeout");
-    case CrcError: return QStringLiteral("CRC Error");
-    case IllegalCommPort: return QStringLiteral("Illegal Comm Port Number");
-    case CantOpenCommPort: return QStringLiteral("Can't Open Comm Port");
-    case CantCloseCommPort: return QStringLiteral("Can't Close Comm Port");
-    case IllegalParity: return QStringLiteral("Illegal Parity");
-    case IllegalBaudRate: return QStringLiteral("Illegal Baud Rate");
-    case IllegalStopBits: return QStringLiteral("Illegal Number of Stop Bits");
-    case IllegalDataBits: return QStringLiteral("Illegal Number of Data Bits");
-    case IllegalTimeout: return QStringLiteral("Illegal Timeout Period");
-    case IllegalDelay: return QStringLiteral("Illegal Delay Period");
-    case IllegalControlValue: return QStringLiteral("Illegal Control Value");
-    default: return QStringLiteral("Unknown Error");
+    case NoError:
+        return QStringLiteral("No error");
+    case IllegalFunction:
+        return QStringLiteral("Illegal Function");
+    case IllegalDataAddress:
+        return QStringLiteral("Illegal Data Address");
+    case IllegalDataValue:
+        return QStringLiteral("Illegal Data Value");
+    case SlaveDeviceFailure:
+        return QStringLiteral("Slave Device Failure");
+    case Acknowledge:
+        return QStringLiteral("Acknowledge");
+    case SlaveDeviceBusy:
+        return QStringLiteral("Slave Device Busy");
+    case NegativeAcknowledge:
+        return QStringLiteral("Negative Acknowledge");
+    case MemoryParityError:
+        return QStringLiteral("Memory Parity Error");
+    case ReceiveTimeout:
+        return QStringLiteral("Receive Timeout");
+    case TransmitTimeout:
+        return QStringLiteral("Transmit Timeout");
+    case CrcError:
+        return QStringLiteral("CRC Error");
+    case IllegalCommPort:
+        return QStringLiteral("Illegal Comm Port Number");
+    case CantOpenCommPort:
+        return QStringLiteral("Can't Open Comm Port");
+    case CantCloseCommPort:
+        return QStringLiteral("Can't Close Comm Port");
+    case IllegalParity:
+        return QStringLiteral("Illegal Parity");
+    case IllegalBaudRate:
+        return QStringLiteral("Illegal Baud Rate");
+    case IllegalStopBits:
+        return QStringLiteral("Illegal Number of Stop Bits");
+    case IllegalDataBits:
+        return QStringLiteral("Illegal Number of Data Bits");
+    case IllegalTimeout:
+        return QStringLiteral("Illegal Timeout Period");
+    case IllegalDelay:
+        return QStringLiteral("Illegal Delay Period");
+    case IllegalControlValue:
+        return QStringLiteral("Illegal Control Value");
+    default:
+        return QStringLiteral("Unknown Error");
     }
 }
 
@@ -46,8 +69,8 @@ int parseSettings(const QString& text, SerialSettings& out)
     const auto field = [&f](int i) { return f.value(i).trimmed(); };
     bool ok = false;
     // Only rates the line discipline really sets: an unknown rate must not fall back silently.
-    static constexpr std::array rates{110,   300,   600,    1200,   2400,   4800,  9600,
-                                      19200, 38400, 57600,  115200, 230400, 460800, 921600};
+    static constexpr std::array rates{110,   300,   600,   1200,   2400,   4800,   9600,
+                                      19200, 38400, 57600, 115200, 230400, 460800, 921600};
     const int baud = field(0).toInt(&ok);
     if (!ok || std::find(rates.begin(), rates.end(), baud) == rates.end())
         return IllegalBaudRate;
@@ -138,8 +161,8 @@ void MasterControl::setPortOpen(bool open)
         setResult(err);
         return;
     }
-    modbus_t* ctx = modbus_new_rtu(name.toLocal8Bit().constData(), s.baud, s.parity, s.dataBits,
-                                   s.stopBits);
+    modbus_t* ctx =
+        modbus_new_rtu(name.toLocal8Bit().constData(), s.baud, s.parity, s.dataBits, s.stopBits);
     if (!ctx) {
         setResult(CantOpenCommPort);
         return;

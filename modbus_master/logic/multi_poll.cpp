@@ -92,11 +92,20 @@ TickResult MultiPoll::tick()
     r.column = PollColumn + 1;
     const std::span<qint16> buffer(PollBuffer);
     switch (e.function) {
-    case 0: control_.MbReadCoilStatus(e.address, e.start, e.count, buffer); break;
-    case 1: control_.MbReadInputStatus(e.address, e.start, e.count, buffer); break;
-    case 2: control_.MbReadHoldingRegs(e.address, e.start, e.count, buffer); break;
-    case 3: control_.MbReadInputRegs(e.address, e.start, e.count, buffer); break;
-    default: break; // never planned: blocks are checked when they are loaded
+    case 0:
+        control_.MbReadCoilStatus(e.address, e.start, e.count, buffer);
+        break;
+    case 1:
+        control_.MbReadInputStatus(e.address, e.start, e.count, buffer);
+        break;
+    case 2:
+        control_.MbReadHoldingRegs(e.address, e.start, e.count, buffer);
+        break;
+    case 3:
+        control_.MbReadInputRegs(e.address, e.start, e.count, buffer);
+        break;
+    default:
+        break; // never planned: blocks are checked when they are loaded
     }
     r.error = (e.function >= 0 && e.function <= 3) ? control_.LastErrorNumber()
                                                    : int(IllegalControlValue);

@@ -29,11 +29,11 @@ struct PollEntry {
 struct TickResult {
     enum Kind { Idle, Answered, Failed };
     Kind kind = Idle;
-    int index = -1;   // plan entry asked
+    int index = -1; // plan entry asked
     int address = 0;
     int count = 0;
-    int column = 0;   // grid column of the answer
-    int error = 0;    // LastErrorNumber after the request
+    int column = 0; // grid column of the answer
+    int error = 0;  // LastErrorNumber after the request
     QString errorText;
 };
 

@@ -34,8 +34,8 @@ QString plainText(const QByteArray& bytes)
     for (const char c : bytes) {
         if (c == '\\' || c == '{' || c == '}' || static_cast<unsigned char>(c) >= 0x80 ||
             c == '\n' || c == '\r') {
-            escaped += "\\'" + QByteArray::number(static_cast<unsigned char>(c), 16)
-                                   .rightJustified(2, '0');
+            escaped += "\\'" +
+                       QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
         } else {
             escaped += c;
         }

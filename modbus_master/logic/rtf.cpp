@@ -40,17 +40,40 @@ int hexDigit(char c)
     return -1;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Destinations whose text is not part of the document's text.
 bool isSkippedDestination(QByteArrayView w)
 {
-    static constexpr std::array<const char*, 22> names{
-        "fonttbl",  "colortbl",   "stylesheet", "info",        "pict",       "header",
-        "footer",   "headerl",    "headerr",    "footerl",     "footerr",    "listtable",
-        "listoverridetable",      "rsidtbl",    "generator",   "xmlnstbl",   "themedata",
-        "colorschememapping",     "latentstyles", "datastore", "object",     "fldinst"};
+    static constexpr std::array<const char*, 22> names{"fonttbl",
+                                                       "colortbl",
+                                                       "stylesheet",
+                                                       "info",
+                                                       "pict",
+                                                       "header",
+                                                       "footer",
+                                                       "headerl",
+                                                       "headerr",
+                                                       "footerl",
+                                                       "footerr",
+                                                       "listtable",
+                                                       "listoverridetable",
+                                                       "rsidtbl",
+                                                       "generator",
+                                                       "xmlnstbl",
+                                                       "themedata",
+                                                       "colorschememapping",
+                                                       "latentstyles",
+                                                       "datastore",
+                                                       "object",
+                                                       "fldinst"};
     for (const char* n : names)
         if (w == QByteArrayView(n))
             return true;
@@ -122,7 +145,9 @@ private:
         switch (c) {
         case '\\':
         case '{':
-        case '}': put(state, QChar(c)); break;
+        case '}':
+            put(state, QChar(c));
+            break;
         case '\'': {
             const int hi = i_ < d_.size() ? hexDigit(d_[i_]) : -1;
             const int lo = i_ + 1 < d_.size() ? hexDigit(d_[i_ + 1]) : -1;
@@ -132,12 +157,21 @@ private:
             put(state, fromCp1252(static_cast<unsigned char>(hi * 16 + lo)));
             break;
         }
-        case '*': state.skip = true; break;
-        case '~': put(state, QChar(0x00A0)); break;
-        case '_': put(state, QChar('-')); break;
+        case '*':
+            state.skip = true;
+            break;
+        case '~':
+            put(state, QChar(0x00A0));
+            break;
+        case '_':
+            put(state, QChar('-'));
+            break;
         case '\r':
-        case '\n': put(state, QChar('\n')); break;
-        default: break; // \- (optional hyphen) and the rest carry no text
+        case '\n':
+            put(state, QChar('\n'));
+            break;
+        default:
+            break; // \- (optional hyphen) and the rest carry no text
         }
     }
 

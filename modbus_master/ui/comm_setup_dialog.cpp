@@ -24,6 +24,7 @@ CommSetupDialog::CommSetupDialog(MasterControl& control, QWidget* parent)
     cbPort = new QComboBox(portPage);
     cbPort->setObjectName(QStringLiteral("cbPort"));
     cbPort->setEditable(true);
+    cbPort->setMinimumWidth(260);
     cbPort->setToolTip(QStringLiteral("COM1 is /dev/ttyS0; any other name is a device path"));
     cbPort->addItem(QStringLiteral("None"));
     for (int i = 1; i <= 8; ++i)

@@ -38,9 +38,8 @@ void ControlStatus::refresh()
                             .arg(control_.XmtTimeout()));
     lbState->setText(control_.PortOpen() ? QStringLiteral("Open") : QStringLiteral("Closed"));
     lbRequests->setText(QString::number(control_.requestCount()));
-    lbLastResult->setText(QStringLiteral("%1 (%2)")
-                              .arg(control_.LastErrorString())
-                              .arg(control_.LastErrorNumber()));
+    lbLastResult->setText(
+        QStringLiteral("%1 (%2)").arg(control_.LastErrorString()).arg(control_.LastErrorNumber()));
 }
 
 } // namespace pollsim

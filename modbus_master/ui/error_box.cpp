@@ -8,7 +8,10 @@ namespace {
 bool open = false;
 }
 
-bool errorBoxOpen() { return open; }
+bool errorBoxOpen()
+{
+    return open;
+}
 
 void showErrorBox(const QString& text)
 {

@@ -128,22 +128,38 @@ void TForm1::buildTabs()
         const char* countText;
     };
     const ReadSpec specs[4] = {
-        {"TabSheet4", "Read Coil Status (F01)", "Start Coil", "Num. Of coils",
+        {"TabSheet4",
+         "Read Coil Status (F01)",
+         "Start Coil",
+         "Num. Of coils",
          {"edSlaveAddrF01", "edStartCoilF01", "edNumCoilF01", "edPollIntF01", "cbPollIntF01",
           "btReadF01", "StringGrid2"},
-         "0", "1"},
-        {"TabSheet5", "Read Input Status (F02)", "Start Input", "Num. Of Inputs",
+         "0",
+         "1"},
+        {"TabSheet5",
+         "Read Input Status (F02)",
+         "Start Input",
+         "Num. Of Inputs",
          {"edSlaveAddrF02", "edStartInputF02", "edNumInputF02", "edPollIntF02", "cbPollIntF02",
           "btReadF02", "StringGrid3"},
-         "0", "1"},
-        {"TabSheet6", "Read Multi Holding Reg.(F03)", "Start Register", "Num. Of Registers",
+         "0",
+         "1"},
+        {"TabSheet6",
+         "Read Multi Holding Reg.(F03)",
+         "Start Register",
+         "Num. Of Registers",
          {"edSlaveAddrF03", "edStartRegF03", "edNumRegF03", "edPollIntF03", "cbPollIntF03",
           "btReadF03", "StringGrid4"},
-         "0", "1"},
-        {"TabSheet7", "Read Input Reg. (F04)", "Start Register", "Num. Of Registers",
+         "0",
+         "1"},
+        {"TabSheet7",
+         "Read Input Reg. (F04)",
+         "Start Register",
+         "Num. Of Registers",
          {"edSlaveAddrF04", "edStartRegF04", "edNumRegF04", "edPollIntF04", "cbPollIntF04",
           "btReadF04", "StringGrid5"},
-         "", ""},
+         "",
+         ""},
     };
     QSpinBox** slaves[4] = {&edSlaveAddrF01, &edSlaveAddrF02, &edSlaveAddrF03, &edSlaveAddrF04};
     QLineEdit** starts[4] = {&edStartCoilF01, &edStartInputF02, &edStartRegF03, &edStartRegF04};
@@ -217,8 +233,8 @@ void TForm1::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    for (const char* item : {"&New", "&Open...", "&Save", "Save &As...", "&Print...",
-                             "P&rint Setup..."})
+    for (const char* item :
+         {"&New", "&Open...", "&Save", "Save &As...", "&Print...", "P&rint Setup..."})
         file->addAction(QLatin1String(item));
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"));

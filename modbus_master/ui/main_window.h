@@ -11,12 +11,12 @@
 #include "panel_status_bar.h"
 #include "string_grid.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>

@@ -50,8 +50,8 @@ void TForm1::btReadF01Click()
 
 void TForm1::btReadF02Click()
 {
-    readTab({&MasterControl::MbReadInputStatus, RegisterImage::F02, edSlaveAddrF02,
-             edStartInputF02, edNumInputF02, StringGrid3, false});
+    readTab({&MasterControl::MbReadInputStatus, RegisterImage::F02, edSlaveAddrF02, edStartInputF02,
+             edNumInputF02, StringGrid3, false});
 }
 
 void TForm1::btReadF03Click()
@@ -179,10 +179,22 @@ void TForm1::pollChanged(QCheckBox* box, QLineEdit* interval, QTimer& timer, boo
     });
 }
 
-void TForm1::cbPollIntF01Click() { pollChanged(cbPollIntF01, edPollIntF01, Timer1, false); }
-void TForm1::cbPollIntF02Click() { pollChanged(cbPollIntF02, edPollIntF02, Timer2, false); }
-void TForm1::cbPollIntF03Click() { pollChanged(cbPollIntF03, edPollIntF03, Timer3, true); }
-void TForm1::cbPollIntF04Click() { pollChanged(cbPollIntF04, edPollIntF04, Timer4, false); }
+void TForm1::cbPollIntF01Click()
+{
+    pollChanged(cbPollIntF01, edPollIntF01, Timer1, false);
+}
+void TForm1::cbPollIntF02Click()
+{
+    pollChanged(cbPollIntF02, edPollIntF02, Timer2, false);
+}
+void TForm1::cbPollIntF03Click()
+{
+    pollChanged(cbPollIntF03, edPollIntF03, Timer3, true);
+}
+void TForm1::cbPollIntF04Click()
+{
+    pollChanged(cbPollIntF04, edPollIntF04, Timer4, false);
+}
 
 void TForm1::TabSheet9Show()
 {

@@ -79,8 +79,8 @@ TForm2::TForm2(MasterControl& control, QWidget* parent) : QMainWindow(parent), p
     fields->addLayout(pollForm);
     edPollIntMulti = named(new QLineEdit(QStringLiteral("100"), central), "edPollIntMulti");
     pollForm->addRow(QStringLiteral("Polling Interval (ms)"), edPollIntMulti);
-    cbPollIntMulti = named(new QCheckBox(QStringLiteral("Enable Polling"), central),
-                           "cbPollIntMulti");
+    cbPollIntMulti =
+        named(new QCheckBox(QStringLiteral("Enable Polling"), central), "cbPollIntMulti");
     pollForm->addRow(cbPollIntMulti);
     fields->addStretch(1);
 
@@ -92,8 +92,8 @@ TForm2::TForm2(MasterControl& control, QWidget* parent) : QMainWindow(parent), p
 
     auto* tools = addToolBar(QStringLiteral("Tools"));
     tools->setMovable(false);
-    const auto tool = [this, tools](const char* name, QStyle::StandardPixmap icon,
-                                    const char* hint, void (TForm2::*job)()) {
+    const auto tool = [this, tools](const char* name, QStyle::StandardPixmap icon, const char* hint,
+                                    void (TForm2::*job)()) {
         auto* b = named(new QToolButton(tools), name);
         b->setIcon(style()->standardIcon(icon));
         b->setToolTip(QLatin1String(hint));
@@ -103,12 +103,11 @@ TForm2::TForm2(MasterControl& control, QWidget* parent) : QMainWindow(parent), p
     };
     ScanMod = tool("ScanMod", QStyle::SP_FileDialogContentsView, "Search for Modbus modules",
                    &TForm2::ScanModClick);
-    sbClearGrid = tool("sbClearGrid", QStyle::SP_DialogResetButton, "Clear Grid",
-                       &TForm2::sbClearGridClick);
+    sbClearGrid =
+        tool("sbClearGrid", QStyle::SP_DialogResetButton, "Clear Grid", &TForm2::sbClearGridClick);
     sbLogSheet = tool("sbLogSheet", QStyle::SP_FileDialogDetailedView, "Log Sheet",
                       &TForm2::sbLogSheetClick);
-    sbPlotData = tool("sbPlotData", QStyle::SP_ComputerIcon, "Plot Data",
-                      &TForm2::sbPlotDataClick);
+    sbPlotData = tool("sbPlotData", QStyle::SP_ComputerIcon, "Plot Data", &TForm2::sbPlotDataClick);
 
     StatusBar1 = new PanelStatusBar(5, QStringLiteral("StatusBar1"), this);
     setStatusBar(StatusBar1);
@@ -195,8 +194,7 @@ void TForm2::CheckListBox1ClickCheck(int index)
         return;
     const bool checked = item->checkState() == Qt::Checked;
     try {
-        poll_.toggle(index, checked, ComboBox1->currentIndex(), seStart->value(),
-                     seCount->value());
+        poll_.toggle(index, checked, ComboBox1->currentIndex(), seStart->value(), seCount->value());
     } catch (const Refusal& e) {
         // Not planned, so not checked either.
         setChecked(index, false);
@@ -209,9 +207,8 @@ void TForm2::bApplyClick()
     const int index = CheckListBox1->currentRow();
     if (index < 0)
         return;
-    guarded([&] {
-        poll_.apply(index, ComboBox1->currentIndex(), seStart->value(), seCount->value());
-    });
+    guarded(
+        [&] { poll_.apply(index, ComboBox1->currentIndex(), seStart->value(), seCount->value()); });
 }
 
 int TForm2::lastCheckedIndex() const
@@ -289,8 +286,7 @@ void TForm2::Open1Click()
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(
-        QStringLiteral("Config File (*cfg);;Data File (*.dta);;All (*.*)"));
+    dialog.setNameFilter(QStringLiteral("Config File (*cfg);;Data File (*.dta);;All (*.*)"));
     if (suite::Dialogs::get().exec(dialog) != QDialog::Accepted)
         return;
     const QString path = dialog.selectedFiles().value(0);
@@ -317,8 +313,7 @@ void TForm2::SaveAs1Click()
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(configToRtf(kept_)) < 0 || !file.flush()) {
-        showErrorBox(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        showErrorBox(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     }
 }
 

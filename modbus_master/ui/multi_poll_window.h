@@ -31,9 +31,9 @@ public:
     explicit TForm2(MasterControl& control, QWidget* parent = nullptr);
 
     struct {
-        QDialog* Form3 = nullptr;  // scan, shown modal
-        TForm4* Form4 = nullptr;   // log sheet
-        QWidget* Form6 = nullptr;  // plot
+        QDialog* Form3 = nullptr; // scan, shown modal
+        TForm4* Form4 = nullptr;  // log sheet
+        QWidget* Form6 = nullptr; // plot
     } Windows;
 
     MultiPoll& poll() { return poll_; }

@@ -61,8 +61,8 @@ struct PollSimHarness {
     }
 };
 
-#define POLLSIM_NEED_SLAVE()                                                                      \
-    if (!SlaveProcess::missing().isEmpty())                                                       \
+#define POLLSIM_NEED_SLAVE()                                                                       \
+    if (!SlaveProcess::missing().isEmpty())                                                        \
     GTEST_SKIP() << SlaveProcess::missing().toStdString()
 
 } // namespace pollsim

@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QThread>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 
 namespace pollsim {
 
@@ -66,9 +66,21 @@ struct SlaveProcess {
 };
 
 // The values the slave script serves (see its help).
-inline int slaveCoil(int i) { return i % 3 == 0 ? 1 : 0; }
-inline int slaveInput(int i) { return i % 2 == 1 ? 1 : 0; }
-inline int slaveHolding(int unit, int i) { return unit * 100 + i; }
-inline int slaveInputReg(int unit, int i) { return unit * 100 + i + 7; }
+inline int slaveCoil(int i)
+{
+    return i % 3 == 0 ? 1 : 0;
+}
+inline int slaveInput(int i)
+{
+    return i % 2 == 1 ? 1 : 0;
+}
+inline int slaveHolding(int unit, int i)
+{
+    return unit * 100 + i;
+}
+inline int slaveInputReg(int unit, int i)
+{
+    return unit * 100 + i + 7;
+}
 
 } // namespace pollsim

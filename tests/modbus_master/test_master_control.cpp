@@ -247,9 +247,9 @@ TEST(ControlPort, OpeningAndPropertiesReportTheirNumbers)
         const char* settings;
         int error;
     };
-    for (const Case c : {Case{"9600,X,8,1", 23}, Case{"9601,N,8,1", 24}, Case{"abc", 24},
-                         Case{"9600,N,8,3", 25}, Case{"9600,N,8", 25}, Case{"9600,N,9,1", 26},
-                         Case{"19200,e,8,2", 0}}) {
+    for (const Case c :
+         {Case{"9600,X,8,1", 23}, Case{"9601,N,8,1", 24}, Case{"abc", 24}, Case{"9600,N,8,3", 25},
+          Case{"9600,N,8", 25}, Case{"9600,N,9,1", 26}, Case{"19200,e,8,2", 0}}) {
         EXPECT_EQ(control.setSettings(QString::fromLatin1(c.settings)), c.error == 0);
         EXPECT_EQ(control.LastErrorNumber(), c.error) << c.settings;
     }

@@ -34,8 +34,8 @@ TEST(RtfReader, ReadsTextThroughEscapesGroupsAndUnicode)
          QString::fromUtf8("€x")},
         {"ignorable destination and nested formatting",
          "{\\rtf1{\\*\\generator Foo 1.0;}{\\b bold} {\\i{\\ul deep}} end}", "bold deep end"},
-        {"tab, line, and a word's number that is its parameter", "{\\rtf1 1\\tab 2\\line 3\\par4 5}",
-         "1\t2\n3\n5"},
+        {"tab, line, and a word's number that is its parameter",
+         "{\\rtf1 1\\tab 2\\line 3\\par4 5}", "1\t2\n3\n5"},
         {"text after the document's group is not read", "{\\rtf1 a}b", "a"},
         {"unbalanced end keeps what was read", "{\\rtf1 abc{\\b d", "abcd"},
         {"escaped line break is a paragraph", "{\\rtf1 a\\\nb}", "a\nb"},
@@ -54,13 +54,15 @@ TEST(RtfReader, RefusesWhatIsNotRtfOrNestsTooDeep)
     EXPECT_FALSE(rtfToText("{\\rtf1 " + QByteArray(MaxRtfDepth + 1, '{') + "x"));
     EXPECT_TRUE(rtfToText("{\\rtf1 " + QByteArray(MaxRtfDepth - 1, '{') + "x"));
     // Cut inside an escape or a word: no read past the end.
-    for (const char* cut : {"{\\rtf1 \\'", "{\\rtf1 \\'4", "{\\rtf1 \\u", "{\\rtf1 \\", "{\\rtf1 \\par-"})
+    for (const char* cut :
+         {"{\\rtf1 \\'", "{\\rtf1 \\'4", "{\\rtf1 \\u", "{\\rtf1 \\", "{\\rtf1 \\par-"})
         EXPECT_TRUE(rtfToText(cut)) << cut;
 }
 
 TEST(RtfWriter, WhatWeWriteReadsBack)
 {
-    const QString text = QString::fromUtf8("Modbus Master Config file\n{x}\\ y\ttab\ncafé € Ωμ 😀\n");
+    const QString text =
+        QString::fromUtf8("Modbus Master Config file\n{x}\\ y\ttab\ncafé € Ωμ 😀\n");
     EXPECT_EQ(rtfToText(textToRtf(text)).value(), text);
 }
 
@@ -94,8 +96,7 @@ TEST(ConfigLines, PlainAndRichTextGiveTheSameLines)
     const QStringList want{ConfigHeader, "3", "2", "0", "4"};
     for (const QByteArray& bytes :
          {QByteArray("Modbus Master Config file\r\n3\r\n2\r\n0\r\n4\r\n"),
-          QByteArray("Modbus Master Config file\n3\n2\n0\n4"),
-          configToRtf(want)})
+          QByteArray("Modbus Master Config file\n3\n2\n0\n4"), configToRtf(want)})
         EXPECT_EQ(configLines(bytes), want) << bytes.constData();
     // A plain file that is not UTF-8 is taken as Windows-1252.
     EXPECT_EQ(configLines("Caf\xe9\n1\n"), (QStringList{QString::fromUtf8("Café"), "1"}));
@@ -114,15 +115,23 @@ TEST(ConfigBlocks, PlansUpToTheFirstBadBlock)
         {"ten lines: two blocks", two, 2, {}},
         {"eleven lines: the third block misses its lines", two + QStringList{""}, 2,
          "'' is not a valid integer value"},
-        {"header alone: the first block misses its lines", {ConfigHeader}, 0,
+        {"header alone: the first block misses its lines",
+         {ConfigHeader},
+         0,
          "'' is not a valid integer value"},
-        {"a line that is no number", {ConfigHeader, "3", "x", "0", "4"}, 0,
+        {"a line that is no number",
+         {ConfigHeader, "3", "x", "0", "4"},
+         0,
          "'x' is not a valid integer value"},
         {"address outside 1 to 247", two + QStringList{"", "248", "0", "0", "1"}, 2,
          "Line 12: slave address 248 is outside 1 to 247."},
-        {"address 0", {ConfigHeader, "0", "0", "0", "1"}, 0,
+        {"address 0",
+         {ConfigHeader, "0", "0", "0", "1"},
+         0,
          "Line 2: slave address 0 is outside 1 to 247."},
-        {"function index outside 0 to 3", {ConfigHeader, "5", "4", "0", "1"}, 0,
+        {"function index outside 0 to 3",
+         {ConfigHeader, "5", "4", "0", "1"},
+         0,
          "Line 3: function index 4 is outside 0 to 3."},
         {"count above 92", two + QStringList{"", "9", "3", "0", "93"}, 2,
          "Line 15: count 93 is outside 0 to 92."},

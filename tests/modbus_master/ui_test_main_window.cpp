@@ -36,11 +36,11 @@ TEST_F(MainWindowTest, StartsAsLaidOut)
     QStringList tabs;
     for (int i = 0; i < f.PageControl1->count(); ++i)
         tabs << f.PageControl1->tabText(i);
-    EXPECT_EQ(tabs, (QStringList{"Preset Multi Holding Reg.(F16)", "Preset Single Holding Reg.(F06)",
-                                 "Report Slave ID(F17)", "Read Coil Status (F01)",
-                                 "Read Input Status (F02)", "Read Multi Holding Reg.(F03)",
-                                 "Read Input Reg. (F04)", "Force Single Coil (F05)",
-                                 "Communication  Status"}));
+    EXPECT_EQ(tabs, (QStringList{"Preset Multi Holding Reg.(F16)",
+                                 "Preset Single Holding Reg.(F06)", "Report Slave ID(F17)",
+                                 "Read Coil Status (F01)", "Read Input Status (F02)",
+                                 "Read Multi Holding Reg.(F03)", "Read Input Reg. (F04)",
+                                 "Force Single Coil (F05)", "Communication  Status"}));
     EXPECT_EQ(f.PageControl1->currentIndex(), 7);
     EXPECT_EQ(h.panel(1), QStringLiteral("TXerr: 0"));
     EXPECT_EQ(h.panel(2), QStringLiteral("RXerr: 0"));
@@ -86,11 +86,23 @@ TEST_F(MainWindowTest, ReadsOfEveryTabFillTheirGrids)
     };
     f.edStartRegF04->setText(QStringLiteral("1"));
     const Case cases[] = {
-        {f.edSlaveAddrF02, f.edStartInputF02, f.edNumInputF02, f.btReadF02, f.StringGrid3,
+        {f.edSlaveAddrF02,
+         f.edStartInputF02,
+         f.edNumInputF02,
+         f.btReadF02,
+         f.StringGrid3,
          {"0", "1", "0"}},
-        {f.edSlaveAddrF03, f.edStartRegF03, f.edNumRegF03, f.btReadF03, f.StringGrid4,
+        {f.edSlaveAddrF03,
+         f.edStartRegF03,
+         f.edNumRegF03,
+         f.btReadF03,
+         f.StringGrid4,
          {"700", "701", "702"}},
-        {f.edSlaveAddrF04, f.edStartRegF04, f.edNumRegF04, f.btReadF04, f.StringGrid5,
+        {f.edSlaveAddrF04,
+         f.edStartRegF04,
+         f.edNumRegF04,
+         f.btReadF04,
+         f.StringGrid5,
          {"708", "709", "710"}},
     };
     for (const Case& c : cases) {
@@ -119,10 +131,11 @@ TEST_F(MainWindowTest, CountsAndPrefillsOutsideTheBlockAreRefused)
     QTest::mouseClick(f.btReadF01, Qt::LeftButton);
     f.edStartRegF16->setText(QStringLiteral("19"));
     f.edNumRegF16->setText(QStringLiteral("3"));
-    EXPECT_EQ(h.dialogs.messages,
-              (QStringList{"Positions 0 to 21 are outside the 21 values this tab holds (0 to 20).",
-                           "Positions 0 to 21 are outside the 21 values this tab holds (0 to 20).",
-                           "Positions 19 to 21 are outside the 21 values this tab holds (0 to 20)."}));
+    EXPECT_EQ(
+        h.dialogs.messages,
+        (QStringList{"Positions 0 to 21 are outside the 21 values this tab holds (0 to 20).",
+                     "Positions 0 to 21 are outside the 21 values this tab holds (0 to 20).",
+                     "Positions 19 to 21 are outside the 21 values this tab holds (0 to 20)."}));
     EXPECT_EQ(h.requests(), before);
 
     // The F17 tab's start is empty: the grid is resized and its first row labelled, then the

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds PollSim, starts the pymodbus slave (units 1, 3 and 7) on a
+# pseudo-terminal pair and starts PollSim. In PollSim, "&Comm Setup..." > Port: type the line
+# this script prints and check "Port open". The slave stops when PollSim ends.
+# Usage: tools/modbus_slave/run-pollsim.sh [slave options...]   (see modbus_slave.py --help)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+"$root/scripts/install-deps.sh"
+build="$root/build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target PollSim
+
+line="${TMPDIR:-/tmp}/pollsim-line"
+args=("$@")
+[ ${#args[@]} -eq 0 ] && args=(--unit 1 --unit 3 --unit 7)
+out="$(mktemp)"
+/usr/bin/python3 "$root/tools/modbus_slave/modbus_slave.py" --pty "$line" "${args[@]}" \
+    >"$out" 2>"$build/modbus_slave.log" &
+slave=$!
+trap 'kill $slave 2>/dev/null || true; rm -f "$out"' EXIT
+for _ in $(seq 100); do
+    grep -q READY "$out" && break
+    sleep 0.1
+done
+echo "pymodbus slave on $line (its log: $build/modbus_slave.log)"
+echo "In PollSim: &Comm Setup... > Port: $line > Port open > OK"
+"$build/modbus_master/PollSim"
