@@ -7,10 +7,12 @@
 #include "logic/settings_writes.h"
 #include "relay/conversions.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace records {
 
@@ -332,8 +334,13 @@ void RecordDownload::tick()
     if (!write(frames_[line.frame]))
         return;
 
-    const QString relay = relayValue(state_, line.frame);
     const QString field = QLatin1String(FrameFields[line.frame]);
+    QString relay = relayValue(state_, line.frame);
+    // The data objects write real values with the user's decimal separator, the record table
+    // keeps numbers with a point.
+    const std::optional<int> index = fieldIndex(field);
+    if (index && fieldKind(*index) == Kind::Number)
+        relay.replace(QLocale().decimalPoint(), QLatin1String("."));
     const bool checkedAsFrame = line.frame == 12 || line.frame == 13 || line.frame == 25;
     const QString wanted = checkedAsFrame ? frames_[line.frame] : record_.text(field);
     bool holds = relay == wanted;

@@ -411,6 +411,19 @@ TEST_F(DownloadSteps, NoGroupSelectedSendsNothingUntilCancelled)
     EXPECT_FALSE(download->progress().shown);
 }
 
+TEST_F(DownloadSteps, DelaysVerifyUnderACommaLocale)
+{
+    // The relay's delays read "1,5" and "7,5" there; the record keeps "1.5" and "7.5".
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    boxes.settings = true;
+    download->start(validRecord());
+    run();
+    QLocale::setDefault(saved);
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(state.Settings.PTCTripDelay(), QStringLiteral("1,5"));
+}
+
 TEST_F(DownloadSteps, ASecondClickStartsAgainFromTheNewRecord)
 {
     boxes.settings = true;
