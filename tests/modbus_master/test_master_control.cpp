@@ -17,7 +17,7 @@ namespace {
 
 // One slave process serving units 3 and 7 for the whole suite; writes use registers that the
 // reads do not look at.
-class ControlTest : public ::testing::Test {
+class PollSimControl : public ::testing::Test {
 protected:
     static inline SlaveProcess* slave = nullptr;
 
@@ -62,7 +62,7 @@ protected:
     MasterControl control;
 };
 
-TEST_F(ControlTest, ReadsRoundTrip)
+TEST_F(PollSimControl, ReadsRoundTrip)
 {
     std::array<qint16, 21> v{};
     control.MbReadCoilStatus(3, 0, 5, v);
@@ -80,7 +80,7 @@ TEST_F(ControlTest, ReadsRoundTrip)
     EXPECT_EQ(v[20], slaveInputReg(7, 20));
 }
 
-TEST_F(ControlTest, WritesRoundTrip)
+TEST_F(PollSimControl, WritesRoundTrip)
 {
     std::array<qint16, 21> v{};
     // F05: 0xFF00 and its signed spelling switch on, 0 switches off.
@@ -105,7 +105,7 @@ TEST_F(ControlTest, WritesRoundTrip)
     EXPECT_EQ(holding(3, 160, 3), (std::vector<int>{-7, 0, 32767}));
 }
 
-TEST_F(ControlTest, ReportSlaveIdStoresCountAndBytes)
+TEST_F(PollSimControl, ReportSlaveIdStoresCountAndBytes)
 {
     qint16 count = 0;
     std::array<qint16, 10> data{};
@@ -117,7 +117,7 @@ TEST_F(ControlTest, ReportSlaveIdStoresCountAndBytes)
               (std::vector<int>{3, 1, 2, 0xFF, 0}));
 }
 
-TEST_F(ControlTest, BroadcastWriteReachesEverySlaveWithoutWaiting)
+TEST_F(PollSimControl, BroadcastWriteReachesEverySlaveWithoutWaiting)
 {
     QElapsedTimer t;
     t.start();
@@ -129,7 +129,7 @@ TEST_F(ControlTest, BroadcastWriteReachesEverySlaveWithoutWaiting)
     EXPECT_EQ(holding(7, 170, 1), std::vector<int>{4242});
 }
 
-TEST_F(ControlTest, SlaveFailuresGetTheirNumbers)
+TEST_F(PollSimControl, SlaveFailuresGetTheirNumbers)
 {
     struct Case {
         const char* what;
@@ -153,7 +153,7 @@ TEST_F(ControlTest, SlaveFailuresGetTheirNumbers)
     }
 }
 
-TEST_F(ControlTest, RefusesWhatDoesNotFitAndSendsNothing)
+TEST_F(PollSimControl, RefusesWhatDoesNotFitAndSendsNothing)
 {
     std::array<qint16, 8> v{};
     v.fill(55);
@@ -183,7 +183,7 @@ TEST_F(ControlTest, RefusesWhatDoesNotFitAndSendsNothing)
 }
 
 // Raw-mode peers: one that never answers and one that answers with a broken CRC.
-TEST(ControlPeers, SilentAndBrokenCrcPeers)
+TEST(PollSimControlPeers, SilentAndBrokenCrcPeers)
 {
     if (!SlaveProcess::missing().isEmpty())
         GTEST_SKIP() << SlaveProcess::missing().toStdString();
@@ -211,8 +211,29 @@ TEST(ControlPeers, SilentAndBrokenCrcPeers)
     }
 }
 
+// A slave id longer than the buffer is cut to it; the byte count still tells its length.
+TEST(PollSimControlPeers, LongSlaveIdIsCutToTheBuffer)
+{
+    if (!SlaveProcess::missing().isEmpty())
+        GTEST_SKIP() << SlaveProcess::missing().toStdString();
+    SlaveProcess peer;
+    ASSERT_TRUE(peer.start({"--unit", "9", "--id-length", "14"}));
+    MasterControl control;
+    control.setDevicePath(peer.line);
+    control.setRcvTimeout(500);
+    control.setPortOpen(true);
+    std::array<qint16, 12> store{};
+    store.fill(-1);
+    qint16 count = 0;
+    control.MbReportSlaveID(9, count, std::span(store).first(10));
+    EXPECT_EQ(control.LastErrorNumber(), 0);
+    EXPECT_EQ(count, 15);
+    EXPECT_EQ((std::vector<int>(store.begin(), store.end())),
+              (std::vector<int>{9, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1}));
+}
+
 // Opening and the stored properties need no slave.
-TEST(ControlPort, OpeningAndPropertiesReportTheirNumbers)
+TEST(PollSimControlPort, OpeningAndPropertiesReportTheirNumbers)
 {
     MasterControl control;
     EXPECT_EQ(control.Settings(), QStringLiteral("9600,N,8,1"));

@@ -14,7 +14,7 @@ using namespace pollsim;
 
 namespace {
 
-TEST(RtfReader, ReadsTextThroughEscapesGroupsAndUnicode)
+TEST(PollSimRtfReader, ReadsTextThroughEscapesGroupsAndUnicode)
 {
     struct Case {
         const char* what;
@@ -47,7 +47,7 @@ TEST(RtfReader, ReadsTextThroughEscapesGroupsAndUnicode)
     }
 }
 
-TEST(RtfReader, RefusesWhatIsNotRtfOrNestsTooDeep)
+TEST(PollSimRtfReader, RefusesWhatIsNotRtfOrNestsTooDeep)
 {
     EXPECT_FALSE(rtfToText("Modbus Master Config file\n3\n"));
     EXPECT_FALSE(rtfToText(""));
@@ -59,14 +59,14 @@ TEST(RtfReader, RefusesWhatIsNotRtfOrNestsTooDeep)
         EXPECT_TRUE(rtfToText(cut)) << cut;
 }
 
-TEST(RtfWriter, WhatWeWriteReadsBack)
+TEST(PollSimRtfWriter, WhatWeWriteReadsBack)
 {
     const QString text =
         QString::fromUtf8("Modbus Master Config file\n{x}\\ y\ttab\ncafé € Ωμ 😀\n");
     EXPECT_EQ(rtfToText(textToRtf(text)).value(), text);
 }
 
-TEST(RtfWriter, AnIndependentReaderReadsOurFile)
+TEST(PollSimRtfWriter, AnIndependentReaderReadsOurFile)
 {
     const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
     if (unrtf.isEmpty())
@@ -91,7 +91,7 @@ TEST(RtfWriter, AnIndependentReaderReadsOurFile)
     EXPECT_EQ(lines, (QStringList{ConfigHeader, "3", "2", "0", "4", "", "7"}));
 }
 
-TEST(ConfigLines, PlainAndRichTextGiveTheSameLines)
+TEST(PollSimConfigLines, PlainAndRichTextGiveTheSameLines)
 {
     const QStringList want{ConfigHeader, "3", "2", "0", "4"};
     for (const QByteArray& bytes :
@@ -102,7 +102,7 @@ TEST(ConfigLines, PlainAndRichTextGiveTheSameLines)
     EXPECT_EQ(configLines("Caf\xe9\n1\n"), (QStringList{QString::fromUtf8("Café"), "1"}));
 }
 
-TEST(ConfigBlocks, PlansUpToTheFirstBadBlock)
+TEST(PollSimConfigBlocks, PlansUpToTheFirstBadBlock)
 {
     const QStringList two{ConfigHeader, "3", "2", "0", "4", "", "7", "2", "0", "2"};
     struct Case {

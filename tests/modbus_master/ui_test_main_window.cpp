@@ -18,7 +18,7 @@ QStringList column(const StringGrid* grid, int col)
     return out;
 }
 
-class MainWindowTest : public ::testing::Test {
+class PollSimMainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -29,7 +29,7 @@ protected:
     PollSimHarness h;
 };
 
-TEST_F(MainWindowTest, StartsAsLaidOut)
+TEST_F(PollSimMainWindow, StartsAsLaidOut)
 {
     TForm1& f = *h.form1;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Modbus Master Simulator - Brantis"));
@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, StartsAsLaidOut)
     EXPECT_NE(f.findChild<QSpinBox*>(QStringLiteral("edSlaveAddrF08")), nullptr);
 }
 
-TEST_F(MainWindowTest, CountThreeOnF01LabelsAndReadsThreeCoils)
+TEST_F(PollSimMainWindow, CountThreeOnF01LabelsAndReadsThreeCoils)
 {
     TForm1& f = *h.form1;
     f.edSlaveAddrF01->setValue(3);
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, CountThreeOnF01LabelsAndReadsThreeCoils)
     EXPECT_TRUE(h.dialogs.messages.isEmpty());
 }
 
-TEST_F(MainWindowTest, ReadsOfEveryTabFillTheirGrids)
+TEST_F(PollSimMainWindow, ReadsOfEveryTabFillTheirGrids)
 {
     TForm1& f = *h.form1;
     struct Case {
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, ReadsOfEveryTabFillTheirGrids)
     EXPECT_EQ(column(f.StringGrid4, 0), (QStringList{"Byte 0", "Byte 1", "Byte 2"}));
 }
 
-TEST_F(MainWindowTest, EmptyF04FieldsRefuseWithTheConversionMessageAndSendNothing)
+TEST_F(PollSimMainWindow, EmptyF04FieldsRefuseWithTheConversionMessageAndSendNothing)
 {
     const qint64 before = h.requests();
     QTest::mouseClick(h.form1->btReadF04, Qt::LeftButton);
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, EmptyF04FieldsRefuseWithTheConversionMessageAndSendNothin
     EXPECT_EQ(h.requests(), before);
 }
 
-TEST_F(MainWindowTest, CountsAndPrefillsOutsideTheBlockAreRefused)
+TEST_F(PollSimMainWindow, CountsAndPrefillsOutsideTheBlockAreRefused)
 {
     TForm1& f = *h.form1;
     const qint64 before = h.requests();
@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, CountsAndPrefillsOutsideTheBlockAreRefused)
     EXPECT_EQ(h.dialogs.messages, QStringList{"'' is not a valid integer value"});
 }
 
-TEST_F(MainWindowTest, F16PrefillSendsTheF03BlockValues)
+TEST_F(PollSimMainWindow, F16PrefillSendsTheF03BlockValues)
 {
     TForm1& f = *h.form1;
     f.edSlaveAddrF03->setValue(3);
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, F16PrefillSendsTheF03BlockValues)
     EXPECT_EQ((std::vector<int>{back[0], back[1], back[2]}), (std::vector<int>{302, 303, 304}));
 }
 
-TEST_F(MainWindowTest, SingleWritesReachTheSlave)
+TEST_F(PollSimMainWindow, SingleWritesReachTheSlave)
 {
     TForm1& f = *h.form1;
     std::array<qint16, 1> v{};
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, SingleWritesReachTheSlave)
     EXPECT_EQ(h.requests(), before);
 }
 
-TEST_F(MainWindowTest, F03PollingCountsFailuresAndRestartsAtZero)
+TEST_F(PollSimMainWindow, F03PollingCountsFailuresAndRestartsAtZero)
 {
     TForm1& f = *h.form1;
     f.edSlaveAddrF03->setValue(5); // nobody answers
@@ -240,7 +240,7 @@ public:
     int exec(QDialog&) override { return 0; }
 };
 
-TEST_F(MainWindowTest, AFailingTimerDoesNotStackErrorBoxes)
+TEST_F(PollSimMainWindow, AFailingTimerDoesNotStackErrorBoxes)
 {
     TForm1& f = *h.form1;
     ReentrantDialogs boxes;
@@ -254,7 +254,7 @@ TEST_F(MainWindowTest, AFailingTimerDoesNotStackErrorBoxes)
                                            "'x' is not a valid integer value"}));
 }
 
-TEST_F(MainWindowTest, CommSetupReopensThePortWithNewSettings)
+TEST_F(PollSimMainWindow, CommSetupReopensThePortWithNewSettings)
 {
     TForm1& f = *h.form1;
     const QString line = h.slave.line;
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, CommSetupReopensThePortWithNewSettings)
     EXPECT_EQ(f.REZI1Status->lbState->text(), QStringLiteral("Open"));
 }
 
-TEST(MainWindowNoPort, ShowingWithoutAPortReportsIt)
+TEST(PollSimMainWindowNoPort, ShowingWithoutAPortReportsIt)
 {
     PollSimHarness h;
     h.form1->show();

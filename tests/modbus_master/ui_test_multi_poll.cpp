@@ -11,7 +11,7 @@ using namespace pollsim;
 
 namespace {
 
-class MultiPollTest : public ::testing::Test {
+class PollSimMultiPoll : public ::testing::Test {
 protected:
     void SetUp() override { POLLSIM_NEED_SLAVE(); }
     void connect(const QStringList& units)
@@ -57,7 +57,7 @@ protected:
     PollSimHarness h;
 };
 
-TEST_F(MultiPollTest, CheckedSlavesFillTheirColumnsInTurnAndWrap)
+TEST_F(PollSimMultiPoll, CheckedSlavesFillTheirColumnsInTurnAndWrap)
 {
     connect({"3", "7"});
     plan(3, 2, 0, 4);
@@ -86,7 +86,7 @@ TEST_F(MultiPollTest, CheckedSlavesFillTheirColumnsInTurnAndWrap)
     EXPECT_EQ(f2().StatusBar1->panelText(2), QString());
 }
 
-TEST_F(MultiPollTest, AFailingSlaveIsLoggedAndLosesItsTurn)
+TEST_F(PollSimMultiPoll, AFailingSlaveIsLoggedAndLosesItsTurn)
 {
     connect({"3"});
     const QDateTime at(QDate(2026, 3, 14), QTime(13, 45, 7));
@@ -110,7 +110,7 @@ TEST_F(MultiPollTest, AFailingSlaveIsLoggedAndLosesItsTurn)
     EXPECT_TRUE(h.form4->lines().isEmpty());
 }
 
-TEST_F(MultiPollTest, UncheckingKeepsTheSettingsAndStopsTheWrapAtTheLastChecked)
+TEST_F(PollSimMultiPoll, UncheckingKeepsTheSettingsAndStopsTheWrapAtTheLastChecked)
 {
     connect({"3", "7"});
     plan(3, 2, 0, 1);
@@ -142,7 +142,7 @@ TEST_F(MultiPollTest, UncheckingKeepsTheSettingsAndStopsTheWrapAtTheLastChecked)
     EXPECT_EQ(f2().seCount->value(), 2);
 }
 
-TEST_F(MultiPollTest, CountsAboveTheBufferAreRefused)
+TEST_F(PollSimMultiPoll, CountsAboveTheBufferAreRefused)
 {
     connect({"3"});
     plan(3, 2, 0, 93);
@@ -164,7 +164,7 @@ TEST_F(MultiPollTest, CountsAboveTheBufferAreRefused)
     EXPECT_EQ(f2().poll().MaxPollCount, 92);
 }
 
-TEST_F(MultiPollTest, OpenPlansTheFileAndSaveAsWritesTheKeptText)
+TEST_F(PollSimMultiPoll, OpenPlansTheFileAndSaveAsWritesTheKeptText)
 {
     connect({"3", "7"});
     // Save As before any Open: only the header line.
@@ -219,7 +219,7 @@ TEST_F(MultiPollTest, OpenPlansTheFileAndSaveAsWritesTheKeptText)
     EXPECT_EQ(configLines(rtf), configLines(ten + "\n"));
 }
 
-TEST_F(MultiPollTest, ClosingDiscardsThePlanButKeepsTheMarks)
+TEST_F(PollSimMultiPoll, ClosingDiscardsThePlanButKeepsTheMarks)
 {
     connect({"3"});
     plan(3, 2, 0, 4);
