@@ -52,6 +52,7 @@ TForm5::TForm5(TForm1& form1, QWidget* parent) : QMainWindow(parent), form1_(for
 
     StringGrid1 = new StringGrid(2, 17, 1, 1, QStringLiteral("StringGrid1"), central);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(40);
+    StringGrid1->setColumnWidth(0, 56); // room for "Byte 10"
 
     auto* side = new QVBoxLayout;
     side->addLayout(fields);

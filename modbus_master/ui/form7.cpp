@@ -73,6 +73,7 @@ void TForm7::FormCreate()
 {
     const auto text = readInitDat(suite::Paths::currentDir());
     if (!text) {
+        markFixedCells();
         suite::Dialogs::error(InitDatMissing);
         return;
     }
@@ -83,6 +84,19 @@ void TForm7::FormCreate()
         g->setRowCount(text->rows);
     for (const TabCell& c : text->cells)
         g->setCell(c.col, c.row, c.text);
+    markFixedCells();
+}
+
+void TForm7::markFixedCells()
+{
+    // Headings look like headings even where the file left them empty.
+    StringGrid* g = StringAlignGrid1;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (!g->item(r, 0))
+            g->setCell(0, r, QString());
+    for (int c = 1; c < g->columnCount(); ++c)
+        if (!g->item(0, c))
+            g->setCell(c, 0, QString());
 }
 
 QSpinBox* TForm7::editorOf(int col, int row) const

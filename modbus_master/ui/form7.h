@@ -43,6 +43,7 @@ public:
 
 private:
     QSpinBox* editorOf(int col, int row) const;
+    void markFixedCells();
     void placeEditor(QSpinBox* editor, int col, int row);
 };
 
