@@ -37,7 +37,7 @@ bool parseDecimal(const QString& input, __int128& mantissa, int& exponent)
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (isDigit(c)) {
-            if (++digits > 30)
+            if (++digits > 20)
                 return false;
             mantissa = mantissa * 10 + (c.unicode() - '0');
             if (point)
@@ -172,6 +172,9 @@ bool scaledRound(const QString& text, long long num, long long den, int& result)
     __int128 mantissa = 0;
     int exponent = 0;
     if (den <= 0 || !parseDecimal(text, mantissa, exponent))
+        return false;
+    // Bounds that keep the products below 2^127; anything outside is no setting.
+    if (exponent > 10 || exponent < -35 || num > 1000 || num < -1000 || den > 1000)
         return false;
     __int128 n = mantissa * num;
     __int128 d = den;

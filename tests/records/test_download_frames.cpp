@@ -80,6 +80,43 @@ TEST(DownloadFrames, ScalingsRoundHalvesToEven)
             << c.field << " = " << c.value;
 }
 
+TEST(DownloadFrames, DecimalTextsAreReadExactlyOrNotAtAll)
+{
+    struct Case {
+        const char* text;
+        long long num, den;
+        bool ok;
+        int result;
+    };
+    const Case cases[] = {
+        {"0.5", 1, 1, true, 0},
+        {"1.5", 1, 1, true, 2},
+        {"-2.5", 1, 1, true, -2},
+        {" 7 ", 1, 1, true, 7},
+        {"1.", 1, 1, true, 1},
+        {".5", 20, 1, true, 10},
+        {"2.5e1", 1, 10, true, 2},
+        {"1e9", 1, 1, true, 1000000000},
+        {"1e10", 1, 1, false, 0},
+        {"99999999999999999999", 1, 1, false, 0},
+        {"123456789012345678901", 1, 1, false, 0},
+        {"1e-40", 1, 1, false, 0},
+        {"", 1, 1, false, 0},
+        {"abc", 1, 1, false, 0},
+        {"1.2.3", 1, 1, false, 0},
+        {"1,5", 1, 1, false, 0},
+        {"nan", 1, 1, false, 0},
+        {"--1", 1, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        int result = -12345;
+        EXPECT_EQ(scaledRound(QLatin1String(c.text), c.num, c.den, result), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(result, c.result) << c.text;
+        }
+    }
+}
+
 TEST(DownloadFrames, ResetDelayListInOrder)
 {
     for (int i = 0; i < int(MinLoadResetDelays.size()); ++i) {
