@@ -180,17 +180,21 @@ void TForm6::RefreshTimer()
     const double cutoff = double(lastX_ - SpanMs - KeepMarginMs);
     for (int ch = 0; ch < PlotChannels; ++ch) {
         QLineSeries* s = series_[size_t(ch)];
-        if (!pending_[size_t(ch)].isEmpty()) {
-            s->append(pending_[size_t(ch)]);
-            pending_[size_t(ch)].clear();
-        }
-        if (s->count() > 0 && s->at(0).x() < cutoff - double(TrimBatchMs)) {
-            int old = 0;
-            const int count = s->count();
-            while (old < count && s->at(old).x() < cutoff)
+        QList<QPointF>& fresh = pending_[size_t(ch)];
+        if (fresh.isEmpty() && !(s->count() > 0 && s->at(0).x() < cutoff - double(TrimBatchMs)))
+            continue;
+        // One replace per refresh: appending point by point makes the chart lay out the whole
+        // line again for every point.
+        QList<QPointF> points = s->points();
+        points.append(fresh);
+        fresh.clear();
+        if (!points.isEmpty() && points.first().x() < cutoff - double(TrimBatchMs)) {
+            qsizetype old = 0;
+            while (old < points.size() && points[old].x() < cutoff)
                 ++old;
-            s->removePoints(0, old);
+            points.remove(0, old);
         }
+        s->replace(points);
     }
     if (!pause_->isChecked())
         follow(lastX_);
