@@ -169,7 +169,16 @@ void CsvDocument::load(QString text, QChar delimiter)
 {
     clear();
     delimiter_ = delimiter;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // CR LF line ends become LF, in one pass over the text.
+    {
+        QChar* out = text.data();
+        const QChar* in = out;
+        const QChar* end = in + text.size();
+        for (; in < end; ++in)
+            if (!(*in == u'\r' && in + 1 < end && in[1] == u'\n'))
+                *out++ = *in;
+        text.truncate(out - text.constData());
+    }
     text_ = std::move(text);
     const QStringView t(text_);
     const auto isDelimiter = [delimiter](QChar c) { return c == delimiter; };

@@ -19,7 +19,7 @@ qint64 rowidOfStamp(const RelayDatabase& db, const QDateTime& stamp)
     day.date2 = stamp.date().addDays(1);
     qint64 found = -1;
     db.forEach(day, [&](const RelayRecord& r) {
-        if (r.stamp() == stamp) {
+        if (r.values[0].toString() == stampText(stamp)) {
             found = r.rowid;
             return false;
         }
@@ -35,16 +35,112 @@ QVariantList rowValues(const QStringList& columns)
     values.reserve(PositionalFieldCount);
     for (int k = 0; k < PositionalFieldCount; ++k)
         values.append(columns.value(k));
-    const QString stampText = values[0].toString();
-    if (!stampText.isEmpty()) {
-        const QDateTime stamp = parseImportDateTime(stampText);
+    const QString text = values[0].toString();
+    if (!text.isEmpty()) {
+        // The stamp is stored as the wall-clock time it reads. Handing it over as a UTC
+        // date-time keeps it exactly that and spares a time-zone look-up per record.
+        const auto wall = readWallClock(text);
         // toStorage refuses the text with the message that names the field and the value.
-        values[0] = stamp.isValid() ? QVariant(stamp) : toStorage(0, stampText);
+        values[0] = wall ? QVariant(QDateTime(wall->first, wall->second, Qt::UTC))
+                         : toStorage(0, text);
     }
     return values;
 }
 
+// Reads a run of 1 to `most` digits at `pos`; -1 when there is none.
+int digits(QStringView t, qsizetype& pos, int most)
+{
+    int value = 0;
+    int n = 0;
+    while (pos < t.size() && n < most && t[pos].isDigit()) {
+        value = value * 10 + t[pos].digitValue();
+        ++pos;
+        ++n;
+    }
+    return n ? value : -1;
+}
+
+// Year/month/day with "/" or "-", then optionally " " or "T" and hours:minutes, seconds and
+// milliseconds (the export's form, ISO 8601 and the stored form). Anything else: nothing.
+std::optional<std::pair<QDate, QTime>> readNumericStamp(QStringView t)
+{
+    qsizetype pos = 0;
+    const auto separator = [&](std::initializer_list<char16_t> allowed) {
+        if (pos >= t.size())
+            return false;
+        for (char16_t c : allowed)
+            if (t[pos] == c) {
+                ++pos;
+                return true;
+            }
+        return false;
+    };
+    const qsizetype yearStart = pos;
+    const int y = digits(t, pos, 4);
+    if (pos - yearStart != 4 || !separator({u'/', u'-'}))
+        return std::nullopt;
+    const QChar dateSep = t[pos - 1];
+    const int mo = digits(t, pos, 2);
+    if (mo < 0 || pos >= t.size() || t[pos] != dateSep)
+        return std::nullopt;
+    ++pos;
+    const int d = digits(t, pos, 2);
+    const QDate date(y, mo, d);
+    if (d < 0 || !date.isValid())
+        return std::nullopt;
+    if (pos == t.size())
+        return std::make_pair(date, QTime(0, 0));
+    if (!separator({u' ', u'T'}))
+        return std::nullopt;
+    const int h = digits(t, pos, 2);
+    if (h < 0 || !separator({u':'}))
+        return std::nullopt;
+    const int mi = digits(t, pos, 2);
+    int s = 0;
+    int ms = 0;
+    if (mi >= 0 && separator({u':'})) {
+        s = digits(t, pos, 2);
+        if (s >= 0 && separator({u'.'})) {
+            const qsizetype msStart = pos;
+            ms = digits(t, pos, 3);
+            if (ms >= 0)
+                for (qsizetype n = pos - msStart; n < 3; ++n)
+                    ms *= 10;
+        }
+    }
+    const QTime time(h, mi, s, ms);
+    if (mi < 0 || s < 0 || ms < 0 || pos != t.size() || !time.isValid())
+        return std::nullopt;
+    return std::make_pair(date, time);
+}
+
 } // namespace
+
+std::optional<std::pair<QDate, QTime>> readWallClock(const QString& input)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (auto numeric = readNumericStamp(text))
+        return numeric;
+    // Twelve-hour clock, ISO 8601 with a zone, and the system's own short format.
+    static const char* const formats[] = {"yyyy/M/d h:m:s AP", "yyyy/M/d h:m AP"};
+    QDateTime t;
+    for (const char* f : formats) {
+        t = QDateTime::fromString(text, QLatin1String(f));
+        if (t.isValid())
+            return std::make_pair(t.date(), t.time());
+    }
+    t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QLocale::system().toDateTime(text, QLocale::ShortFormat);
+    if (t.isValid())
+        return std::make_pair(t.date(), t.time());
+    const QDate d = QLocale::system().toDate(text, QLocale::ShortFormat);
+    if (d.isValid())
+        return std::make_pair(d, QTime(0, 0));
+    return std::nullopt;
+}
 
 int importTotal(const CsvDocument& doc, bool headingLine)
 {
@@ -66,28 +162,8 @@ int importProgress(int r, int rows)
 
 QDateTime parseImportDateTime(const QString& input)
 {
-    const QString text = input.trimmed();
-    if (text.isEmpty())
-        return {};
-    // One- or two-digit day, month, hour, minute and second all read.
-    static const char* const formats[] = {
-        "yyyy/M/d H:m:s.zzz", "yyyy/M/d H:m:s", "yyyy/M/d H:m", "yyyy/M/d h:m:s AP",
-        "yyyy/M/d h:m AP",    "yyyy/M/d",       "yyyy-M-d H:m:s.zzz", "yyyy-M-d H:m:s",
-        "yyyy-M-d H:m",       "yyyy-M-d"};
-    for (const char* f : formats) {
-        const QDateTime t = QDateTime::fromString(text, QLatin1String(f));
-        if (t.isValid())
-            return t;
-    }
-    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (t.isValid())
-        return t;
-    const QLocale locale = QLocale::system();
-    t = locale.toDateTime(text, QLocale::ShortFormat);
-    if (t.isValid())
-        return t;
-    const QDate d = locale.toDate(text, QLocale::ShortFormat);
-    return d.isValid() ? d.startOfDay() : QDateTime();
+    const auto wall = readWallClock(input);
+    return wall ? QDateTime(wall->first, wall->second) : QDateTime();
 }
 
 ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const ImportOptions& options,

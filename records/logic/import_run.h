@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace records {
 
@@ -41,6 +43,8 @@ int importProgress(int r, int rows);
 // A date and time as the export writes it ("2024/03/05 14:07:09"), as ISO 8601 or the stored
 // form, or in the system's short date and time format; invalid when it is none of them.
 QDateTime parseImportDateTime(const QString& text);
+// The same as the date and time of day written, with no time zone applied.
+std::optional<std::pair<QDate, QTime>> readWallClock(const QString& text);
 
 // Called after each stored row with the record's number (1 to importTotal) and the progress.
 using ImportProgressFn = std::function<void(int record, int percent)>;
