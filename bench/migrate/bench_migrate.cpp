@@ -35,7 +35,10 @@ QTemporaryDir& folder()
     return dir;
 }
 
-QString sourcePath() { return folder().filePath(QStringLiteral("Relay.DB")); }
+QString sourcePath()
+{
+    return folder().filePath(QStringLiteral("Relay.DB"));
+}
 
 // One relay row of every field; row i is dated so that 100,000 rows span ten years.
 void writeSource()
@@ -50,10 +53,18 @@ void writeSource()
         fields[i].px_fname = PX_strdup(doc, f.name);
         fields[i].px_fdc = 0;
         switch (f.kind) {
-        case records::Kind::DateTime: fields[i].px_ftype = pxfTimestamp, fields[i].px_flen = 8; break;
-        case records::Kind::Text: fields[i].px_ftype = pxfAlpha, fields[i].px_flen = 30; break;
-        case records::Kind::Boolean: fields[i].px_ftype = pxfLogical, fields[i].px_flen = 1; break;
-        case records::Kind::Number: fields[i].px_ftype = pxfNumber, fields[i].px_flen = 8; break;
+        case records::Kind::DateTime:
+            fields[i].px_ftype = pxfTimestamp, fields[i].px_flen = 8;
+            break;
+        case records::Kind::Text:
+            fields[i].px_ftype = pxfAlpha, fields[i].px_flen = 30;
+            break;
+        case records::Kind::Boolean:
+            fields[i].px_ftype = pxfLogical, fields[i].px_flen = 1;
+            break;
+        case records::Kind::Number:
+            fields[i].px_ftype = pxfNumber, fields[i].px_flen = 8;
+            break;
         }
         offsets.push_back(offset);
         offset += fields[i].px_flen;
@@ -86,8 +97,12 @@ void writeSource()
                 PX_put_data_alpha(doc, p, len, text.data());
                 break;
             }
-            case pxfLogical: PX_put_data_byte(doc, p, len, char((r + i) % 2)); break;
-            default: PX_put_data_double(doc, p, len, (r % 1000) * 0.25 + i); break;
+            case pxfLogical:
+                PX_put_data_byte(doc, p, len, char((r + i) % 2));
+                break;
+            default:
+                PX_put_data_double(doc, p, len, (r % 1000) * 0.25 + i);
+                break;
             }
         }
         if (PX_put_recordn(doc, record.data(), r) < 0)
@@ -167,8 +182,14 @@ void BM_ReadSource(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
-void BM_MigrateIntoEmptyDatabase(benchmark::State& state) { migrate(state, false); }
-void BM_MigrateIntoFullDatabase(benchmark::State& state) { migrate(state, true); }
+void BM_MigrateIntoEmptyDatabase(benchmark::State& state)
+{
+    migrate(state, false);
+}
+void BM_MigrateIntoFullDatabase(benchmark::State& state)
+{
+    migrate(state, true);
+}
 
 } // namespace
 

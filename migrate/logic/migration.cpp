@@ -44,8 +44,7 @@ FieldMap mapFields(const SourceRows& source)
 
 ImportError::ImportError(int row, const QString& serialNumber, const QString& reason)
     : std::runtime_error(messageFor(row, serialNumber, reason).toStdString()), row_(row),
-      serialNumber_(serialNumber), reason_(reason),
-      message_(messageFor(row, serialNumber, reason))
+      serialNumber_(serialNumber), reason_(reason), message_(messageFor(row, serialNumber, reason))
 {
 }
 

@@ -39,7 +39,10 @@ bool allZero(const char* p, int n)
     return true;
 }
 
-quint16 le16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
+quint16 le16(const uchar* p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
 
 void bootPxlib()
 {
@@ -57,9 +60,9 @@ struct SourceTable::Impl {
     pxdoc_t* doc = nullptr;
     QString pxError; // last error pxlib reported
     std::vector<FieldInfo> fields;
-    QHash<QString, int> columns; // lower-case name -> column
+    QHash<QString, int> columns;   // lower-case name -> column
     std::vector<const char*> rows; // records in R_LastUpdate order
-    QByteArray copied;              // the records of an encrypted table, decrypted by pxlib
+    QByteArray copied;             // the records of an encrypted table, decrypted by pxlib
     iconv_t toUtf8 = iconv_t(-1);
     int codePage = 0;
 
@@ -253,9 +256,15 @@ SourceTable::SourceTable(const QString& path) : d(std::make_unique<Impl>())
 
 SourceTable::~SourceTable() = default;
 
-int SourceTable::rowCount() const { return int(d->rows.size()); }
+int SourceTable::rowCount() const
+{
+    return int(d->rows.size());
+}
 
-int SourceTable::columnCount() const { return int(d->fields.size()); }
+int SourceTable::columnCount() const
+{
+    return int(d->fields.size());
+}
 
 QStringList SourceTable::fieldNames() const
 {
@@ -265,7 +274,10 @@ QStringList SourceTable::fieldNames() const
     return names;
 }
 
-int SourceTable::codePage() const { return d->codePage; }
+int SourceTable::codePage() const
+{
+    return d->codePage;
+}
 
 std::optional<int> SourceTable::column(const QString& name) const
 {
@@ -293,8 +305,7 @@ QVariant SourceTable::value(int row, int column) const
     }
     case pxfBCD: {
         char* s = nullptr;
-        if (PX_get_data_bcd(d->doc, reinterpret_cast<unsigned char*>(p), f.decimals, &s) <= 0 ||
-            !s)
+        if (PX_get_data_bcd(d->doc, reinterpret_cast<unsigned char*>(p), f.decimals, &s) <= 0 || !s)
             return {};
         QByteArray digits(s);
         d->doc->free(d->doc, s);

@@ -9,8 +9,8 @@ std::optional<QDateTime> nextFreeStamp(const QDate& date, StampOffset& offset,
 {
     const QDateTime midnight(date, QTime(0, 0), QTimeZone::utc());
     for (int tries = 0; tries < StampOffset::SecondsPerDay; ++tries) {
-        const QDateTime candidate = midnight.addSecs(offset.hours() * 3600 +
-                                                     offset.minutes() * 60 + offset.seconds());
+        const QDateTime candidate =
+            midnight.addSecs(offset.hours() * 3600 + offset.minutes() * 60 + offset.seconds());
         if (!taken(candidate))
             return candidate;
         offset.advance();

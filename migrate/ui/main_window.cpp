@@ -70,8 +70,7 @@ void addPath(QComboBox* box, const QString& path)
 }
 
 // A file-open dialog starting in the folder of the current path.
-QString chooseFile(QWidget* parent, const char* name, const QString& current,
-                   const QString& filter)
+QString chooseFile(QWidget* parent, const char* name, const QString& current, const QString& filter)
 {
     QFileDialog dialog(parent, QStringLiteral("Open"));
     dialog.setObjectName(QLatin1String(name));
@@ -161,8 +160,8 @@ void TForm1::buildMenu()
     // The menu of the program's first form; its items have never done anything.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    for (const char* item : {"&New", "&Open...", "&Save", "Save &As...", "&Print...",
-                             "P&rint Setup..."})
+    for (const char* item :
+         {"&New", "&Open...", "&Save", "Save &As...", "&Print...", "P&rint Setup..."})
         file->addAction(QString::fromLatin1(item));
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"));

@@ -60,10 +60,18 @@ inline std::vector<PxField> relayTableFields(bool userFields = false,
         QByteArray name(f.name);
         name = renamed.value(name.toLower(), name);
         switch (f.kind) {
-        case records::Kind::DateTime: out.push_back({name, pxfTimestamp, 8}); break;
-        case records::Kind::Text: out.push_back({name, pxfAlpha, 40}); break;
-        case records::Kind::Boolean: out.push_back({name, pxfLogical, 1}); break;
-        case records::Kind::Number: out.push_back({name, pxfNumber, 8}); break;
+        case records::Kind::DateTime:
+            out.push_back({name, pxfTimestamp, 8});
+            break;
+        case records::Kind::Text:
+            out.push_back({name, pxfAlpha, 40});
+            break;
+        case records::Kind::Boolean:
+            out.push_back({name, pxfLogical, 1});
+            break;
+        case records::Kind::Number:
+            out.push_back({name, pxfNumber, 8});
+            break;
         }
     }
     for (auto& f : out) {

@@ -58,7 +58,10 @@ std::vector<Cell> fullRelayRow()
         {"L_RunHourCntr", Long{65535}, "65535"},
         {"L_TripFaultCntr", Long{12}, "12"},
         {"L_StartUpCntr", 300.0, "300"},
-        {"L_LastFault1", Alpha{"\xDC" "berlast"}, "Überlast"},
+        {"L_LastFault1",
+         Alpha{"\xDC"
+               "berlast"},
+         "Überlast"},
         {"L_LF1Date", Alpha{"2004/05/01"}, "2004/05/01"},
         {"L_LF1Time", Alpha{"10:15AM"}, "10:15AM"},
         {"L_LastFault2", Alpha{"Erdschlu\xDF"}, "Erdschluß"},
@@ -107,7 +110,7 @@ std::vector<records::RelayRecord> allRecords(records::RelayDatabase& db)
     return out;
 }
 
-class ImportTest : public ::testing::Test {
+class RecMigrateImport : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     records::RelayDatabase db{QStringLiteral("import-test")};
@@ -116,7 +119,7 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-TEST_F(ImportTest, EveryValueOfARowArrivesUnchanged)
+TEST_F(RecMigrateImport, EveryValueOfARowArrivesUnchanged)
 {
     const auto cells = fullRelayRow();
     ASSERT_EQ(cells.size(), size_t(records::PositionalFieldCount - 1)); // all but R_LastUpdate
@@ -134,7 +137,7 @@ TEST_F(ImportTest, EveryValueOfARowArrivesUnchanged)
         EXPECT_TRUE(r.values[size_t(f)].isNull()) << records::fieldName(f).toStdString();
 }
 
-TEST_F(ImportTest, UserFieldsAreCopiedWhenTheTableHasThem)
+TEST_F(RecMigrateImport, UserFieldsAreCopiedWhenTheTableHasThem)
 {
     PxRow row{{"R_LastUpdate", utc(2004, 5, 6)}, {"R_SerNo", Alpha{"ZK1"}}};
     for (int f = records::PositionalFieldCount; f < records::FieldCount; ++f)
@@ -148,7 +151,7 @@ TEST_F(ImportTest, UserFieldsAreCopiedWhenTheTableHasThem)
         EXPECT_EQ(stored[0].text(f), QStringLiteral("U%1").arg(f + 1));
 }
 
-TEST_F(ImportTest, AFailingRowStoresNothing)
+TEST_F(RecMigrateImport, AFailingRowStoresNothing)
 {
     // Two records already there, which must stay the only ones.
     writeParadoxTable(path("before.db"), relayTableFields(),
@@ -183,8 +186,8 @@ TEST_F(ImportTest, AFailingRowStoresNothing)
         const char* serial;
         const char* reason;
     } cases[] = {
-        {"a value its field cannot take", textVoltage,
-         tenRows(5, "S_LineVoltage", Alpha{"380V"}), 5, "ZK5", "380V"},
+        {"a value its field cannot take", textVoltage, tenRows(5, "S_LineVoltage", Alpha{"380V"}),
+         5, "ZK5", "380V"},
         {"a field missing from the table", noIoOl, tenRows(0, "", 0.0), 1, "ZK1", "IO_R3_OL"},
         // Without a date the row sorts first.
         {"a row without a date", relayTableFields(),
@@ -212,7 +215,7 @@ TEST_F(ImportTest, AFailingRowStoresNothing)
     }
 }
 
-TEST_F(ImportTest, ZkFrontsRecordListShowsTheMigratedRowsInStampOrder)
+TEST_F(RecMigrateImport, ZkFrontsRecordListShowsTheMigratedRowsInStampOrder)
 {
     // Written in no order; A and B share a date, C goes on from the offset B reached.
     writeParadoxTable(path("Relay.DB"), relayTableFields(),

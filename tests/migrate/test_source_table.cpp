@@ -27,13 +27,13 @@ QVariant valueOf(const SourceTable& t, int row, const char* field)
     return c ? t.value(row, *c) : QVariant();
 }
 
-class SourceTableTest : public ::testing::Test {
+class RecMigrateSource : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-TEST_F(SourceTableTest, ConvertsEveryFieldTypeOfARelayTable)
+TEST_F(RecMigrateSource, ConvertsEveryFieldTypeOfARelayTable)
 {
     PxRow row{
         {"R_LastUpdate", utc(2004, 5, 6, 13, 45, 30, 250)},
@@ -50,7 +50,8 @@ TEST_F(SourceTableTest, ConvertsEveryFieldTypeOfARelayTable)
         {"S_AutoManualSwitch", Logical{true}},
         {"S_MinLoadDisable", Logical{false}},
         // "Überlast Phase é" in code page 1252
-        {"L_LastFault1", Alpha{"\xDC" "berlast Phase \xE9"}},
+        {"L_LastFault1", Alpha{"\xDC"
+                               "berlast Phase \xE9"}},
     };
     writeParadoxTable(path("relay.db"), relayTableFields(), {row});
     SourceTable t(path("relay.db"));
@@ -87,11 +88,15 @@ TEST_F(SourceTableTest, ConvertsEveryFieldTypeOfARelayTable)
         EXPECT_TRUE(valueOf(t, 0, field).isNull()) << field;
 }
 
-TEST_F(SourceTableTest, NumbersGiveTheShortestTextThatReadsBackTheSame)
+TEST_F(RecMigrateSource, NumbersGiveTheShortestTextThatReadsBackTheSame)
 {
     const std::pair<double, const char*> cases[] = {
-        {1.05, "1.05"},     {0.1, "0.1"},       {-0.0, "0"},
-        {2.5e-7, "0.00000025"}, {123456789012.0, "123456789012"}, {1.0 / 3, "0.3333333333333333"},
+        {1.05, "1.05"},
+        {0.1, "0.1"},
+        {-0.0, "0"},
+        {2.5e-7, "0.00000025"},
+        {123456789012.0, "123456789012"},
+        {1.0 / 3, "0.3333333333333333"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(numberText(value), QLatin1String(text));
@@ -99,22 +104,22 @@ TEST_F(SourceTableTest, NumbersGiveTheShortestTextThatReadsBackTheSame)
     }
 }
 
-TEST_F(SourceTableTest, FieldNamesMatchRegardlessOfLetterCase)
+TEST_F(RecMigrateSource, FieldNamesMatchRegardlessOfLetterCase)
 {
     // An older table spells "C_SoftWareRev" and "L_LF2time".
-    writeParadoxTable(path("relay.db"),
-                      relayTableFields(false, {{"c_softwarerev", "C_SoftWareRev"},
-                                               {"l_lf2time", "L_LF2time"}}),
-                      {{{"R_LastUpdate", utc(2004, 5, 6)},
-                        {"C_SoftWareRev", 17.0},
-                        {"L_LF2time", Alpha{"10:15AM"}}}});
+    writeParadoxTable(
+        path("relay.db"),
+        relayTableFields(false, {{"c_softwarerev", "C_SoftWareRev"}, {"l_lf2time", "L_LF2time"}}),
+        {{{"R_LastUpdate", utc(2004, 5, 6)},
+          {"C_SoftWareRev", 17.0},
+          {"L_LF2time", Alpha{"10:15AM"}}}});
     SourceTable t(path("relay.db"));
     EXPECT_EQ(valueOf(t, 0, "C_SoftwareRev").toString(), QStringLiteral("17"));
     EXPECT_EQ(valueOf(t, 0, "L_LF2Time").toString(), QStringLiteral("10:15AM"));
     EXPECT_FALSE(t.column(QStringLiteral("R_ModuleSerialNr")).has_value());
 }
 
-TEST_F(SourceTableTest, RowsComeInLastUpdateOrderEmptyFirstTiesInFileOrder)
+TEST_F(RecMigrateSource, RowsComeInLastUpdateOrderEmptyFirstTiesInFileOrder)
 {
     const std::vector<PxRow> rows{
         {{"R_LastUpdate", utc(2004, 5, 7, 9)}, {"R_SerNo", Alpha{"late"}}},
@@ -132,7 +137,7 @@ TEST_F(SourceTableTest, RowsComeInLastUpdateOrderEmptyFirstTiesInFileOrder)
     EXPECT_TRUE(valueOf(t, 0, "R_LastUpdate").isNull());
 }
 
-TEST_F(SourceTableTest, ADateFieldGivesMidnight)
+TEST_F(RecMigrateSource, ADateFieldGivesMidnight)
 {
     auto fields = relayTableFields();
     fields[0] = {"R_LastUpdate", pxfDate, 4};
@@ -141,14 +146,17 @@ TEST_F(SourceTableTest, ADateFieldGivesMidnight)
     EXPECT_EQ(valueOf(t, 0, "R_LastUpdate").toDateTime(), utc(1999, 12, 31));
 }
 
-TEST_F(SourceTableTest, TextsAreDecodedFromTheTablesCodePage)
+TEST_F(RecMigrateSource, TextsAreDecodedFromTheTablesCodePage)
 {
     const struct {
         int codePage;
         QByteArray bytes;
         const char* text;
     } cases[] = {
-        {1252, "Gr\xF6\xDF" "e \x80", "Größe €"},
+        {1252,
+         "Gr\xF6\xDF"
+         "e \x80",
+         "Größe €"},
         {850, "K\x81hler \x9C", "Kühler £"},
         {437, "\x82t\x82", "été"},
         {866, "\x8F\xA5\xE0\xA5\xA3\xE0\xA5\xA2", "Перегрев"},
@@ -163,7 +171,7 @@ TEST_F(SourceTableTest, TextsAreDecodedFromTheTablesCodePage)
     }
 }
 
-TEST_F(SourceTableTest, RowsSpreadOverManyDataBlocksAreAllRead)
+TEST_F(RecMigrateSource, RowsSpreadOverManyDataBlocksAreAllRead)
 {
     // Wide records, so that 300 of them fill several data blocks; written newest first.
     const std::vector<PxField> fields{{"R_LastUpdate", pxfTimestamp, 8},
@@ -185,7 +193,7 @@ TEST_F(SourceTableTest, RowsSpreadOverManyDataBlocksAreAllRead)
     }
 }
 
-TEST_F(SourceTableTest, RefusesFilesThatAreNoRelayTable)
+TEST_F(RecMigrateSource, RefusesFilesThatAreNoRelayTable)
 {
     QFile text(path("notes.db"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -202,7 +210,7 @@ TEST_F(SourceTableTest, RefusesFilesThatAreNoRelayTable)
     EXPECT_THROW(SourceTable{QStringLiteral("Path not found!")}, SourceError);
 }
 
-TEST_F(SourceTableTest, AFieldOfATypeNoRecordHoldsIsReportedByName)
+TEST_F(RecMigrateSource, AFieldOfATypeNoRecordHoldsIsReportedByName)
 {
     writeParadoxTable(path("blob.db"),
                       {{"R_LastUpdate", pxfTimestamp, 8}, {"R_Desc", pxfBytes, 16}},

@@ -21,7 +21,10 @@ namespace {
 const QDate May6(2004, 5, 6);
 const QDate May7(2004, 5, 7);
 
-std::vector<QDate> repeat(const QDate& d, int n) { return std::vector<QDate>(size_t(n), d); }
+std::vector<QDate> repeat(const QDate& d, int n)
+{
+    return std::vector<QDate>(size_t(n), d);
+}
 std::vector<QDate> operator+(std::vector<QDate> a, const std::vector<QDate>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -85,7 +88,7 @@ void expectStamps(const StampCase& c, const QStringList& got)
     EXPECT_EQ(QSet<QString>(got.begin(), got.end()).size(), got.size()) << "a stamp twice";
 }
 
-TEST(StampRule, Cases)
+TEST(RecMigrateStampRule, Cases)
 {
     // 100,000 rows over ten years, about 27 a day: the offset grows by about that much every
     // day, carries into the hours, and wraps once after some nine years (the last stamp was
@@ -151,7 +154,7 @@ TEST(StampRule, Cases)
     }
 }
 
-TEST(StampRule, AFullDateStopsTheImportAtThatRow)
+TEST(RecMigrateStampRule, AFullDateStopsTheImportAtThatRow)
 {
     MemorySink sink;
     appendRows(sourceOf(repeat(May6, 86400)), sink);
@@ -165,7 +168,7 @@ TEST(StampRule, AFullDateStopsTheImportAtThatRow)
     }
 }
 
-TEST(StampRule, OffsetCountsLikeAClock)
+TEST(RecMigrateStampRule, OffsetCountsLikeAClock)
 {
     StampOffset o;
     for (int i = 0; i < 59; ++i)
@@ -185,8 +188,7 @@ TEST(StampRule, OffsetCountsLikeAClock)
 
     // A full date hands out nothing and leaves the offset where it was.
     o.advance();
-    const auto stamp =
-        nextFreeStamp(May6, o, [](const QDateTime&) { return true; });
+    const auto stamp = nextFreeStamp(May6, o, [](const QDateTime&) { return true; });
     EXPECT_FALSE(stamp.has_value());
     EXPECT_EQ(o.time(), QTime(0, 0, 1));
 }

@@ -25,13 +25,13 @@ namespace {
 
 const QString NotFound = QStringLiteral("Path not found!");
 
-struct MigrateWindow : ::testing::Test {
+struct RecMigrateWindow : ::testing::Test {
     QTemporaryDir dir;
     suite::ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
 
-    MigrateWindow() { suite::Paths::setProgramDir(dir.path()); }
-    ~MigrateWindow() override
+    RecMigrateWindow() { suite::Paths::setProgramDir(dir.path()); }
+    ~RecMigrateWindow() override
     {
         form.reset();
         suite::Paths::setProgramDir({});
@@ -70,7 +70,7 @@ struct MigrateWindow : ::testing::Test {
     }
 };
 
-TEST_F(MigrateWindow, WithoutASettingsFileBothSidesFailToOpen)
+TEST_F(RecMigrateWindow, WithoutASettingsFileBothSidesFailToOpen)
 {
     show();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("RecMigrate v1.0"));
@@ -84,13 +84,11 @@ TEST_F(MigrateWindow, WithoutASettingsFileBothSidesFailToOpen)
 
     // Closing stores what the boxes show.
     form->close();
-    EXPECT_EQ(ini().readString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0")),
-              NotFound);
-    EXPECT_EQ(ini().readString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0")),
-              NotFound);
+    EXPECT_EQ(ini().readString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0")), NotFound);
+    EXPECT_EQ(ini().readString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0")), NotFound);
 }
 
-TEST_F(MigrateWindow, PathsChosenInTheDialogsAreImportedAndSavedAtClose)
+TEST_F(RecMigrateWindow, PathsChosenInTheDialogsAreImportedAndSavedAtClose)
 {
     writeFiles(3);
     show();
@@ -121,7 +119,7 @@ TEST_F(MigrateWindow, PathsChosenInTheDialogsAreImportedAndSavedAtClose)
               path("Relay10.sqlite"));
 }
 
-TEST_F(MigrateWindow, StoredPathsOpenAtShowAndTheSourceGridFetchesLazily)
+TEST_F(RecMigrateWindow, StoredPathsOpenAtShowAndTheSourceGridFetchesLazily)
 {
     writeFiles(300);
     ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), path("Relay.DB"));
@@ -140,11 +138,12 @@ TEST_F(MigrateWindow, StoredPathsOpenAtShowAndTheSourceGridFetchesLazily)
     EXPECT_EQ(source->index(299, 1).data().toString(), QStringLiteral("ZK299"));
 }
 
-TEST_F(MigrateWindow, AFailedImportSaysWhyAndLeavesTheCount)
+TEST_F(RecMigrateWindow, AFailedImportSaysWhyAndLeavesTheCount)
 {
     writeFiles(3);
     // A source that is not a relay table of the full layout.
-    writeParadoxTable(path("Short.DB"), {{"R_LastUpdate", pxfTimestamp, 8}, {"R_SerNo", pxfAlpha, 8}},
+    writeParadoxTable(path("Short.DB"),
+                      {{"R_LastUpdate", pxfTimestamp, 8}, {"R_SerNo", pxfAlpha, 8}},
                       {{{"R_LastUpdate", QDateTime(QDate(2004, 5, 6), QTime(), QTimeZone::utc())},
                         {"R_SerNo", Alpha{"ZK9"}}}});
     ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), path("Short.DB"));
