@@ -353,12 +353,23 @@ bool TForm1::askAccessCode()
     return true;
 }
 
+QSize TForm1::fitToScreen(QSize size) const
+{
+    constexpr int MinWidth = 200;
+    constexpr int MinHeight = 150;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(MinWidth, MinHeight);
+    return {qMin(qMax(size.width(), MinWidth), room.width()),
+            qMin(qMax(size.height(), MinHeight), room.height())};
+}
+
 void TForm1::startUp()
 {
     FormShow();
     // The window is always centred on the desktop; the stored "Left" and "Top" do not count.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect desktop = screen->availableGeometry();
         move(desktop.x() + (desktop.width() - width()) / 2,
              desktop.y() + (desktop.height() - height()) / 2);
     }
@@ -368,9 +379,17 @@ void TForm1::startUp()
         showMinimized();
     } else {
         show();
-        // The frame is known only once shown: centre the whole window, frame included.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(pos() + screen->geometry().center() - frameGeometry().center());
+        // The frame is known only once shown: the whole window, frame included, is fitted to
+        // the screen's free area and centred on it.
+        if (screen) {
+            const QRect desktop = screen->availableGeometry();
+            const QSize frame = frameGeometry().size() - size();
+            if (frameGeometry().width() > desktop.width() ||
+                frameGeometry().height() > desktop.height())
+                resize(qMin(width(), desktop.width() - frame.width()),
+                       qMin(height(), desktop.height() - frame.height()));
+            move(pos() + desktop.center() - frameGeometry().center());
+        }
     }
 }
 
@@ -388,7 +407,10 @@ void TForm1::FormShow()
             const int left = ini_.readInteger(FormSection, QStringLiteral("Left"), 214);
             const int w = ini_.readInteger(FormSection, QStringLiteral("Width"), 704);
             const int h = ini_.readInteger(FormSection, QStringLiteral("Height"), 500);
-            setGeometry(left, top, w, h);
+            // A stored size larger than the screen would put the menus out of reach (and a
+            // huge one would make the window allocate gigabytes for its backing store).
+            const QSize fitted = fitToScreen(QSize(w, h));
+            setGeometry(left, top, fitted.width(), fitted.height());
             startState_ = ini_.readInteger(FormSection, QStringLiteral("WindowState"), 0);
         }
 

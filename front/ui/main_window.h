@@ -164,6 +164,8 @@ private:
     // trip LEDs' double-click help.
     void createHelpCalls();
     void setSiteToolMode(bool on);
+    // A window size that fits the screen's free area.
+    QSize fitToScreen(QSize size) const;
     // Shows the access-code prompt; true when a code was accepted (the report is cleared).
     bool askAccessCode();
     void setCommsLeds(bool on);

@@ -121,6 +121,36 @@ TEST_F(MainWindowTest, StoredSizeIsCentredAndMaximisedStateIsNotKept)
     EXPECT_TRUE(iniText().contains("WindowState=0")) << iniText().constData();
 }
 
+TEST_F(MainWindowTest, StoredSizeIsFittedToTheScreen)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* form;
+        QSize expected; // 0: whatever fits
+    } cases[] = {
+        {"Width=3800\nHeight=2100\n", {}},
+        {"Width=100000000\nHeight=100000000\n", {}},
+        {"Width=3800\nHeight=300\n", {0, 300}},
+        {"Width=-40\nHeight=0\n", {}},
+        {"Width=640\nHeight=400\nTop=-5000\nLeft=90000\n", {640, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        writeIni(QByteArray("[FORM]\n") + c.form);
+        start();
+        EXPECT_TRUE(free.contains(form->frameGeometry()))
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+        EXPECT_GE(form->width(), 200);
+        EXPECT_GE(form->height(), 150);
+        if (c.expected.width() > 0)
+            EXPECT_EQ(form->width(), c.expected.width());
+        if (c.expected.height() > 0)
+            EXPECT_EQ(form->height(), c.expected.height());
+        form->close();
+        form.reset();
+    }
+}
+
 TEST_F(MainWindowTest, PathSectionWithoutKeysGivesTheLogDefault)
 {
     writeIni("[PATH]\n");
