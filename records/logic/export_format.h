@@ -10,8 +10,8 @@
 namespace records {
 
 enum class ExportFormat {
-    Text,      // delimited text (or fixed-width columns)
-    Excel,     // Office Open XML workbook (.xlsx)
+    Text,  // delimited text (or fixed-width columns)
+    Excel, // Office Open XML workbook (.xlsx)
     Html,
     Xml,
     Sql,       // CREATE TABLE and INSERT statements for a "Relay10" table
@@ -22,8 +22,8 @@ enum class ExportFormat {
     Sylk,
     Dif,
     Ldif,
-    Paradox,   // Paradox table (.db), as the older record system keeps its records
-    Spss,      // SPSS data file (.sav)
+    Paradox, // Paradox table (.db), as the older record system keeps its records
+    Spss,    // SPSS data file (.sav)
 };
 
 enum class Charset {

@@ -91,9 +91,10 @@ void writePdf(const ExportSource& source, const ExportSettings& settings, QIODev
         double h = metrics.height();
         for (qsizetype c = first; c < last; ++c)
             if (!values.at(c).isEmpty())
-                h = std::max(h, metrics.boundingRect(QRectF(0, 0, width[c] - 2 * pad, 1e6), Flags,
-                                                     values.at(c))
-                                    .height());
+                h = std::max(
+                    h,
+                    metrics.boundingRect(QRectF(0, 0, width[c] - 2 * pad, 1e6), Flags, values.at(c))
+                        .height());
         return std::min(h + 2 * pad, bottom / 2);
     };
     auto drawRow = [&](const QStringList& values, qsizetype first, qsizetype last, double y,
@@ -113,8 +114,7 @@ void writePdf(const ExportSource& source, const ExportSettings& settings, QIODev
         double used = 0;
         while (last < n && (last == first || used + width[last] <= page.width()))
             used += width[last++];
-        const double headerHeight =
-            settings.fieldNames ? rowHeight(names, first, last, fmBold) : 0;
+        const double headerHeight = settings.fieldNames ? rowHeight(names, first, last, fmBold) : 0;
         double y = 0;
         auto startPage = [&] {
             newPage();

@@ -3,11 +3,11 @@
 #include "export_encoding.h"
 #include "export_writers.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -29,9 +29,9 @@ void writeStream(const ExportSource& source, const ExportSettings& settings,
 {
     QSaveFile file(settings.fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("%1 cannot be written: %2")
-                              .arg(QDir::toNativeSeparators(settings.fileName),
-                                   file.errorString()));
+        throw ExportError(
+            QStringLiteral("%1 cannot be written: %2")
+                .arg(QDir::toNativeSeparators(settings.fileName), file.errorString()));
     try {
         writer(source, settings, file);
     } catch (...) {
@@ -39,9 +39,9 @@ void writeStream(const ExportSource& source, const ExportSettings& settings,
         throw;
     }
     if (!file.commit())
-        throw ExportError(QStringLiteral("%1 cannot be written: %2")
-                              .arg(QDir::toNativeSeparators(settings.fileName),
-                                   file.errorString()));
+        throw ExportError(
+            QStringLiteral("%1 cannot be written: %2")
+                .arg(QDir::toNativeSeparators(settings.fileName), file.errorString()));
 }
 
 // For the writers whose libraries open the file by name: a free name beside the target with
@@ -53,13 +53,12 @@ void writeNamed(const ExportSource& source, const ExportSettings& settings,
     const QString ext = QString::fromLatin1(formatInfo(settings.format).extension);
     QString temp;
     {
-        QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX%2")
-                                                                .arg(target.completeBaseName(),
-                                                                     ext)));
+        QTemporaryFile probe(target.absoluteDir().filePath(
+            QStringLiteral(".%1.XXXXXX%2").arg(target.completeBaseName(), ext)));
         if (!probe.open())
-            throw ExportError(QStringLiteral("%1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(settings.fileName),
-                                       probe.errorString()));
+            throw ExportError(
+                QStringLiteral("%1 cannot be written: %2")
+                    .arg(QDir::toNativeSeparators(settings.fileName), probe.errorString()));
         temp = probe.fileName();
         probe.setAutoRemove(false);
     }
@@ -116,20 +115,34 @@ void runExport(const ExportSource& source, const ExportSettings& settings)
     if (settings.fileName.isEmpty())
         throw ExportError(noFileName());
     switch (settings.format) {
-    case ExportFormat::Text: return writeStream(source, settings, writeDelimited);
-    case ExportFormat::Html: return writeStream(source, settings, writeHtml);
-    case ExportFormat::Xml: return writeStream(source, settings, writeXml);
-    case ExportFormat::Sql: return writeStream(source, settings, writeSql);
-    case ExportFormat::Rtf: return writeStream(source, settings, writeRtf);
-    case ExportFormat::Sylk: return writeStream(source, settings, writeSylk);
-    case ExportFormat::Dif: return writeStream(source, settings, writeDif);
-    case ExportFormat::Ldif: return writeStream(source, settings, writeLdif);
-    case ExportFormat::Pdf: return writeStream(source, settings, writePdf);
-    case ExportFormat::Spss: return writeStream(source, settings, writeSpss);
-    case ExportFormat::Excel: return writeNamed(source, settings, writeXlsx);
-    case ExportFormat::DBase: return writeNamed(source, settings, writeDbf);
-    case ExportFormat::Paradox: return writeNamed(source, settings, writeParadox);
-    case ExportFormat::Clipboard: break;
+    case ExportFormat::Text:
+        return writeStream(source, settings, writeDelimited);
+    case ExportFormat::Html:
+        return writeStream(source, settings, writeHtml);
+    case ExportFormat::Xml:
+        return writeStream(source, settings, writeXml);
+    case ExportFormat::Sql:
+        return writeStream(source, settings, writeSql);
+    case ExportFormat::Rtf:
+        return writeStream(source, settings, writeRtf);
+    case ExportFormat::Sylk:
+        return writeStream(source, settings, writeSylk);
+    case ExportFormat::Dif:
+        return writeStream(source, settings, writeDif);
+    case ExportFormat::Ldif:
+        return writeStream(source, settings, writeLdif);
+    case ExportFormat::Pdf:
+        return writeStream(source, settings, writePdf);
+    case ExportFormat::Spss:
+        return writeStream(source, settings, writeSpss);
+    case ExportFormat::Excel:
+        return writeNamed(source, settings, writeXlsx);
+    case ExportFormat::DBase:
+        return writeNamed(source, settings, writeDbf);
+    case ExportFormat::Paradox:
+        return writeNamed(source, settings, writeParadox);
+    case ExportFormat::Clipboard:
+        break;
     }
 }
 

@@ -195,8 +195,8 @@ void writeLdif(const ExportSource& source, const ExportSettings&, QIODevice& dev
     source.forEachRow([&](const QStringList& values) {
         ++n;
         // The first field (the record's time stamp) tells the records apart.
-        const QString key = values.value(0).isEmpty() ? QStringLiteral("Record %1").arg(n)
-                                                      : values.value(0);
+        const QString key =
+            values.value(0).isEmpty() ? QStringLiteral("Record %1").arg(n) : values.value(0);
         out.raw(CrLf).raw(ldifLine("dn", QStringLiteral("cn=%1,ou=Relay10").arg(dnValue(key))));
         out.raw("objectClass: top").raw(CrLf);
         for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -223,7 +223,8 @@ void writeRtf(const ExportSource& source, const ExportSettings& settings, QIODev
                  .arg(PageHeight)
                  .arg(Margin)
                  .toLatin1())
-        .raw("\\f0\\fs16").raw(CrLf);
+        .raw("\\f0\\fs16")
+        .raw(CrLf);
     for (qsizetype first = 0; first < columns.size(); first += GroupSize) {
         const qsizetype count = std::min<qsizetype>(GroupSize, columns.size() - first);
         QByteArray rowHead = "\\trowd\\trgaph60";
@@ -238,7 +239,8 @@ void writeRtf(const ExportSource& source, const ExportSettings& settings, QIODev
                     .raw(header ? "\\b " : "")
                     .text(rtfText(values.value(first + i)))
                     .raw(header ? "\\b0" : "")
-                    .raw("\\cell").raw(CrLf);
+                    .raw("\\cell")
+                    .raw(CrLf);
             out.raw("\\row").raw(CrLf);
         };
         if (first > 0)

@@ -1,6 +1,5 @@
 #include "export_source.h"
 
-
 namespace records {
 
 QString exportStampText(const QDateTime& t)

@@ -83,15 +83,14 @@ void writeSpss(const ExportSource& source, const ExportSettings&, QIODevice& dev
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QByteArray name = columns[c].name.toUtf8();
         if (numeric[c]) {
-            vars[c] = readstat_add_variable(writer.get(), name.constData(), READSTAT_TYPE_DOUBLE, 0);
+            vars[c] =
+                readstat_add_variable(writer.get(), name.constData(), READSTAT_TYPE_DOUBLE, 0);
             if (columns[c].kind == Kind::DateTime) {
                 readstat_variable_set_format(vars[c], "DATETIME23.3");
             } else {
                 const int w = std::min(40, std::max(8, whole[c] + decimals[c] + 1));
-                const QByteArray f = QStringLiteral("F%1.%2")
-                                         .arg(w)
-                                         .arg(std::min(decimals[c], 16))
-                                         .toLatin1();
+                const QByteArray f =
+                    QStringLiteral("F%1.%2").arg(w).arg(std::min(decimals[c], 16)).toLatin1();
                 readstat_variable_set_format(vars[c], f.constData());
             }
         } else {
@@ -115,7 +114,8 @@ void writeSpss(const ExportSource& source, const ExportSettings&, QIODevice& dev
                 e = readstat_insert_double_value(writer.get(), vars[c],
                                                  spssSeconds(parseExportStamp(v)));
             } else {
-                e = readstat_insert_double_value(writer.get(), vars[c], exportNumber(v).value_or(0));
+                e = readstat_insert_double_value(writer.get(), vars[c],
+                                                 exportNumber(v).value_or(0));
             }
         }
         if (e == READSTAT_OK)

@@ -80,8 +80,7 @@ void writeXlsx(const ExportSource& source, const ExportSettings& settings, const
     };
     auto writeText = [&](lxw_col_t c, const QString& v, lxw_format* f) {
         // A cell holds at most 32,767 characters.
-        check(worksheet_write_string(sheet, row, c, v.left(32767).toUtf8().constData(),
-                                     f));
+        check(worksheet_write_string(sheet, row, c, v.left(32767).toUtf8().constData(), f));
     };
     if (settings.fieldNames) {
         for (qsizetype c = 0; c < columns.size(); ++c)
@@ -106,9 +105,10 @@ void writeXlsx(const ExportSource& source, const ExportSettings& settings, const
             } else if (columns[c].kind == Kind::DateTime) {
                 const QDateTime t = parseExportStamp(v);
                 if (t.isValid() && t.date().year() >= 1900) {
-                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(),
-                                    t.time().hour(), t.time().minute(),
-                                    t.time().second() + t.time().msec() / 1000.0};
+                    lxw_datetime dt{
+                        t.date().year(),   t.date().month(),
+                        t.date().day(),    t.time().hour(),
+                        t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
                     check(worksheet_write_datetime(sheet, row, col, &dt, stamp));
                     continue;
                 }
@@ -160,7 +160,8 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
     const QList<ExportColumn>& columns = source.columns();
     // Field sizes come from the data: a first pass finds the longest text and the widest
     // number of each column.
-    std::vector<int> width(columns.size(), 1), decimals(columns.size(), 0), whole(columns.size(), 1);
+    std::vector<int> width(columns.size(), 1), decimals(columns.size(), 0),
+        whole(columns.size(), 1);
     source.forEachRow([&](const QStringList& values) {
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const QString& v = values.at(c);
@@ -180,7 +181,8 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
     std::unique_ptr<DBFInfo, DbfCloser> dbf(
         DBFCreateEx(QFile::encodeName(path).constData(), codePage));
     if (!dbf)
-        throw ExportError(QStringLiteral("%1 cannot be created.").arg(QDir::toNativeSeparators(path)));
+        throw ExportError(
+            QStringLiteral("%1 cannot be created.").arg(QDir::toNativeSeparators(path)));
     const QStringList names = dbfNames(columnNames(source));
     std::vector<DBFFieldType> types(columns.size());
     for (qsizetype c = 0; c < columns.size(); ++c) {
@@ -196,8 +198,8 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
             const int w = whole[c] + (decimals[c] ? decimals[c] + 1 : 0);
             width[c] = std::max({width[c], w, 1});
             types[c] = FTDouble;
-            added = DBFAddNativeFieldType(dbf.get(), name.constData(), 'N',
-                                          std::min(width[c], 255), std::min(decimals[c], 15));
+            added = DBFAddNativeFieldType(dbf.get(), name.constData(), 'N', std::min(width[c], 255),
+                                          std::min(decimals[c], 15));
             break;
         }
         case Kind::DateTime:
@@ -224,7 +226,8 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
             }
             switch (types[c]) {
             case FTLogical: {
-                const char t = v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 'T' : 'F';
+                const char t =
+                    v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 'T' : 'F';
                 ok = DBFWriteLogicalAttribute(dbf.get(), record, field, t);
                 break;
             }
@@ -250,8 +253,8 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
         return ok;
     });
     if (!ok)
-        throw ExportError(QStringLiteral("Record %1 could not be written to the dBase table.")
-                              .arg(record));
+        throw ExportError(
+            QStringLiteral("Record %1 could not be written to the dBase table.").arg(record));
     dbf.reset(); // DBFClose writes the header with the record count
     if (!QFileInfo(path).size())
         throw ExportError(QStringLiteral("The dBase table could not be written."));
@@ -311,12 +314,19 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
     std::vector<int> types(columns.size());
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QByteArray name = columns[c].name.left(25).toLatin1();
-        fields[c].px_fname = static_cast<char*>(px->malloc(px.get(), size_t(name.size()) + 1, "name"));
+        fields[c].px_fname =
+            static_cast<char*>(px->malloc(px.get(), size_t(name.size()) + 1, "name"));
         std::memcpy(fields[c].px_fname, name.constData(), size_t(name.size()) + 1);
         fields[c].px_fdc = 0;
         switch (columns[c].kind) {
-        case Kind::Boolean: types[c] = pxfLogical; fields[c].px_flen = 1; break;
-        case Kind::Number: types[c] = pxfNumber; fields[c].px_flen = 8; break;
+        case Kind::Boolean:
+            types[c] = pxfLogical;
+            fields[c].px_flen = 1;
+            break;
+        case Kind::Number:
+            types[c] = pxfNumber;
+            fields[c].px_flen = 8;
+            break;
         case Kind::DateTime:
             if (width[c] == 1) {
                 types[c] = pxfTimestamp;
@@ -333,8 +343,8 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
     }
     if (PX_create_file(px.get(), fields, int(columns.size()), QFile::encodeName(path).constData(),
                        pxfFileTypNonIndexDB) < 0)
-        throw ExportError(reason.isEmpty() ? QStringLiteral("The Paradox table could not be created.")
-                                           : reason);
+        throw ExportError(
+            reason.isEmpty() ? QStringLiteral("The Paradox table could not be created.") : reason);
     px->px_head->px_doscodepage = 1252;
     PX_set_tablename(px.get(), QFile::encodeName(QFileInfo(path).completeBaseName()).constData());
 
@@ -376,8 +386,9 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
         return ok;
     });
     if (!ok)
-        throw ExportError(reason.isEmpty() ? QStringLiteral("A record could not be written to the Paradox table.")
-                                           : reason);
+        throw ExportError(
+            reason.isEmpty() ? QStringLiteral("A record could not be written to the Paradox table.")
+                             : reason);
     px.reset();
     if (!reason.isEmpty())
         throw ExportError(reason);

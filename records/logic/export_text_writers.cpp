@@ -64,8 +64,7 @@ QStringList columnNames(const ExportSource& source)
     return names;
 }
 
-void writeFixedWidth(const ExportSource& source, const ExportSettings& settings,
-                     ExportStream& out)
+void writeFixedWidth(const ExportSource& source, const ExportSettings& settings, ExportStream& out)
 {
     const QStringList names = columnNames(source);
     std::vector<qsizetype> width(names.size(), 0);
@@ -98,13 +97,21 @@ QString escapeMarkup(const QString& v, Charset charset, bool quotes)
     for (qsizetype i = 0; i < v.size(); ++i) {
         const QChar c = v[i];
         switch (c.unicode()) {
-        case u'&': s += QLatin1String("&amp;"); break;
-        case u'<': s += QLatin1String("&lt;"); break;
-        case u'>': s += QLatin1String("&gt;"); break;
+        case u'&':
+            s += QLatin1String("&amp;");
+            break;
+        case u'<':
+            s += QLatin1String("&lt;");
+            break;
+        case u'>':
+            s += QLatin1String("&gt;");
+            break;
         case u'"':
             s += quotes ? QLatin1String("&quot;") : QLatin1String("\"");
             break;
-        case u'\r': s += QLatin1String("&#13;"); break;
+        case u'\r':
+            s += QLatin1String("&#13;");
+            break;
         default:
             if (c.unicode() < 0x20 && c != u'\n' && c != u'\t') {
                 s += u'?'; // not allowed in XML 1.0, not even as a reference
@@ -132,10 +139,14 @@ const char* markupCharset(Charset charset)
 QString sqlType(const ExportColumn& column, qsizetype textLength)
 {
     switch (column.kind) {
-    case Kind::DateTime: return QStringLiteral("TIMESTAMP");
-    case Kind::Number: return QStringLiteral("DOUBLE PRECISION");
-    case Kind::Boolean: return QStringLiteral("BOOLEAN");
-    case Kind::Text: break;
+    case Kind::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case Kind::Number:
+        return QStringLiteral("DOUBLE PRECISION");
+    case Kind::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case Kind::Text:
+        break;
     }
     return QStringLiteral("VARCHAR(%1)").arg(std::max<qsizetype>(textLength, 255));
 }
@@ -161,7 +172,8 @@ QString sqlValue(const ExportColumn& column, const QString& v)
             return u'\'' + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u'\'';
         break;
     }
-    case Kind::Text: break;
+    case Kind::Text:
+        break;
     }
     // Anything else is a string literal: quotes doubled, so no value can end the statement.
     QString s = v;
@@ -264,8 +276,8 @@ void writeSql(const ExportSource& source, const ExportSettings& settings, QIODev
     QString head = QStringLiteral("CREATE TABLE Relay10 (");
     QString names;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        head += (i ? QLatin1String(",\r\n  ") : QLatin1String("\r\n  ")) + columns[i].name +
-                u' ' + sqlType(columns[i], longest[i]);
+        head += (i ? QLatin1String(",\r\n  ") : QLatin1String("\r\n  ")) + columns[i].name + u' ' +
+                sqlType(columns[i], longest[i]);
         names += (i ? QLatin1String(", ") : QLatin1String("")) + columns[i].name;
     }
     head += QLatin1String("\r\n);\r\n");

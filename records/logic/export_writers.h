@@ -33,7 +33,6 @@ void writeSpss(const ExportSource& source, const ExportSettings& settings, QIODe
 
 void writeXlsx(const ExportSource& source, const ExportSettings& settings, const QString& path);
 void writeDbf(const ExportSource& source, const ExportSettings& settings, const QString& path);
-void writeParadox(const ExportSource& source, const ExportSettings& settings,
-                  const QString& path);
+void writeParadox(const ExportSource& source, const ExportSettings& settings, const QString& path);
 
 } // namespace records

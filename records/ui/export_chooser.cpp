@@ -14,12 +14,12 @@ TExportDB::TExportDB(QWidget* parent)
     setObjectName(QStringLiteral("ExportDB"));
     setWindowTitle(QStringLiteral("Export Data Base"));
 
-    Label1 = new QLabel(
-        QStringLiteral("Select Export :\n"
-                       "Quick Export   -> Export to Micrsoft Excel\n"
-                       "Advanced Export -> Export with custom Configuration\n"
-                       "Step By Step Export -> Export with step-by-step instructions"),
-        this);
+    Label1 =
+        new QLabel(QStringLiteral("Select Export :\n"
+                                  "Quick Export   -> Export to Micrsoft Excel\n"
+                                  "Advanced Export -> Export with custom Configuration\n"
+                                  "Step By Step Export -> Export with step-by-step instructions"),
+                   this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: navy;"));
 

@@ -21,10 +21,17 @@ void installExport(TdbForm2& form)
         suite::Dialogs::get().exec(*chooser);
         const RecordSource source(form.ZK_DB1, form.Query1->recordQuery());
         switch (chooser->ExportChoice) {
-        case 1: monitor->quickExport(source); break;
-        case 2: monitor->advancedExport(source); break;
-        case 3: wizard->run(source); break;
-        default: break;
+        case 1:
+            monitor->quickExport(source);
+            break;
+        case 2:
+            monitor->advancedExport(source);
+            break;
+        case 3:
+            wizard->run(source);
+            break;
+        default:
+            break;
         }
     };
 }

@@ -44,8 +44,7 @@ bool askCharset(const ExportSource& source, ExportSettings& s)
     const auto problem = firstCharsetProblem(source, s);
     if (!problem)
         return true;
-    const QString what =
-        QStringLiteral("The first is %1.").arg(recordName(source, *problem));
+    const QString what = QStringLiteral("The first is %1.").arg(recordName(source, *problem));
     if (ansiOnly(s.format)) {
         const QString text =
             QStringLiteral("Some records hold letters that a Paradox table (ANSI, Windows-1252) "
@@ -64,7 +63,8 @@ bool askCharset(const ExportSource& source, ExportSettings& s)
                        "Cancel: do not export.")
             .arg(what);
     switch (suite::Dialogs::get().message(
-        text, suite::Icon::Warning, {suite::Button::Yes, suite::Button::No, suite::Button::Cancel})) {
+        text, suite::Icon::Warning,
+        {suite::Button::Yes, suite::Button::No, suite::Button::Cancel})) {
     case suite::Button::Yes:
         s.charset = Charset::Utf8;
         return true;
@@ -87,7 +87,8 @@ ExportMonitor::ExportMonitor(QWidget* window) : QObject(window), window_(window)
 QString ExportMonitor::quickExportFile()
 {
     return QDir(suite::Paths::programDir())
-        .filePath(QStringLiteral("Export") + suite::Clock::now().toString(QStringLiteral("yyyyMMdd")) +
+        .filePath(QStringLiteral("Export") +
+                  suite::Clock::now().toString(QStringLiteral("yyyyMMdd")) +
                   QStringLiteral(".txt"));
 }
 

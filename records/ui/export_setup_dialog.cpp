@@ -19,8 +19,8 @@ namespace {
 const QList<QPair<QString, QChar>>& separators()
 {
     static const QList<QPair<QString, QChar>> list = {
-        {QStringLiteral(","), u','},   {QStringLiteral(";"), u';'},
-        {QStringLiteral("Tab"), u'\t'}, {QStringLiteral("|"), u'|'},
+        {QStringLiteral(","), u','},     {QStringLiteral(";"), u';'},
+        {QStringLiteral("Tab"), u'\t'},  {QStringLiteral("|"), u'|'},
         {QStringLiteral("Space"), u' '},
     };
     return list;
@@ -186,13 +186,15 @@ void ExportSetupDialog::cbFormatChange()
 void ExportSetupDialog::btBrowseClick()
 {
     const ExportFormatInfo& info = formatInfo(format());
-    QFileDialog dialog(this, QStringLiteral("Export to"), edFileName->text(),
-                       QStringLiteral("%1 (*%2);;All files (*)")
-                           .arg(QString::fromLatin1(info.name), QString::fromLatin1(info.extension)));
+    QFileDialog dialog(
+        this, QStringLiteral("Export to"), edFileName->text(),
+        QStringLiteral("%1 (*%2);;All files (*)")
+            .arg(QString::fromLatin1(info.name), QString::fromLatin1(info.extension)));
     dialog.setObjectName(QStringLiteral("ExportFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromLatin1(info.extension).mid(1));
-    if (suite::Dialogs::get().exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (suite::Dialogs::get().exec(dialog) == QDialog::Accepted &&
+        !dialog.selectedFiles().isEmpty())
         edFileName->setText(dialog.selectedFiles().front());
 }
 

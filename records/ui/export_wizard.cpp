@@ -53,9 +53,9 @@ ExportWizard::ExportWizard(QWidget* parent) : QWizard(parent)
         auto* item = new QListWidgetItem(QString::fromLatin1(info.name), lwFormats);
         item->setData(Qt::UserRole, int(info.format));
     }
-    auto* formatPage = makePage(QStringLiteral("Format"),
-                            QStringLiteral("Choose the format to export the record list in."),
-                            lwFormats);
+    auto* formatPage =
+        makePage(QStringLiteral("Format"),
+                 QStringLiteral("Choose the format to export the record list in."), lwFormats);
 
     auto* fileBox = new QWidget;
     edFileName = new QLineEdit(fileBox);
@@ -67,9 +67,9 @@ ExportWizard::ExportWizard(QWidget* parent) : QWizard(parent)
     fileRow->setContentsMargins(0, 0, 0, 0);
     fileRow->addWidget(edFileName, 1);
     fileRow->addWidget(btBrowse);
-    auto* filePage = makePage(QStringLiteral("File"),
-                          QStringLiteral("Choose the file to write (the clipboard needs none)."),
-                          fileBox);
+    auto* filePage =
+        makePage(QStringLiteral("File"),
+                 QStringLiteral("Choose the file to write (the clipboard needs none)."), fileBox);
     filePage->complete = [this] {
         if (format() == ExportFormat::Clipboard || !edFileName->text().trimmed().isEmpty())
             return true;
@@ -78,8 +78,8 @@ ExportWizard::ExportWizard(QWidget* parent) : QWizard(parent)
     };
 
     options = new ExportOptionsBox;
-    auto* optionsPage = makePage(QStringLiteral("Options"),
-                             QStringLiteral("How the values are written."), options);
+    auto* optionsPage =
+        makePage(QStringLiteral("Options"), QStringLiteral("How the values are written."), options);
     optionsPage->complete = [this] {
         if (options->separator())
             return true;
@@ -90,16 +90,16 @@ ExportWizard::ExportWizard(QWidget* parent) : QWizard(parent)
     lwFields = new QListWidget;
     lwFields->setObjectName(QStringLiteral("lwFields"));
     lwFields->setSelectionMode(QAbstractItemView::NoSelection);
-    auto* fieldsPage = makePage(QStringLiteral("Fields"),
-                            QStringLiteral("Every field of the record list goes out, in this order."),
-                            lwFields);
+    auto* fieldsPage = makePage(
+        QStringLiteral("Fields"),
+        QStringLiteral("Every field of the record list goes out, in this order."), lwFields);
 
     lSummary = new QLabel;
     lSummary->setObjectName(QStringLiteral("lSummary"));
     lSummary->setWordWrap(true);
     lSummary->setTextFormat(Qt::PlainText);
-    auto* summaryPage = makePage(QStringLiteral("Summary"),
-                             QStringLiteral("Finish starts the export."), lSummary);
+    auto* summaryPage =
+        makePage(QStringLiteral("Summary"), QStringLiteral("Finish starts the export."), lSummary);
 
     setPage(FormatPage, formatPage);
     setPage(FilePage, filePage);
@@ -110,10 +110,10 @@ ExportWizard::ExportWizard(QWidget* parent) : QWizard(parent)
     connect(this, &QWizard::currentIdChanged, this, &ExportWizard::refresh);
     connect(btBrowse, &QToolButton::clicked, this, [this] {
         const ExportFormatInfo& info = formatInfo(format());
-        QFileDialog dialog(this, QStringLiteral("Export to"), edFileName->text(),
-                           QStringLiteral("%1 (*%2);;All files (*)")
-                               .arg(QString::fromLatin1(info.name),
-                                    QString::fromLatin1(info.extension)));
+        QFileDialog dialog(
+            this, QStringLiteral("Export to"), edFileName->text(),
+            QStringLiteral("%1 (*%2);;All files (*)")
+                .arg(QString::fromLatin1(info.name), QString::fromLatin1(info.extension)));
         dialog.setObjectName(QStringLiteral("ExportFileDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         if (suite::Dialogs::get().exec(dialog) == QDialog::Accepted &&
@@ -163,8 +163,9 @@ void ExportWizard::refresh(int pageId)
                      .arg(s.fieldNames ? QStringLiteral("yes") : QStringLiteral("no"));
         if (charsetMatters(f))
             lines << QStringLiteral("Character set: %1")
-                         .arg(s.charset == Charset::Utf8 && !ansiOnly(f) ? QStringLiteral("UTF-8")
-                                                                        : QStringLiteral("ANSI (Windows)"));
+                         .arg(s.charset == Charset::Utf8 && !ansiOnly(f)
+                                  ? QStringLiteral("UTF-8")
+                                  : QStringLiteral("ANSI (Windows)"));
         lines << QStringLiteral("Fields: %1").arg(lwFields->count());
         lSummary->setText(lines.join(u'\n'));
     }

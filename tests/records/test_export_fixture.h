@@ -21,7 +21,8 @@ namespace records::test {
 
 // A description with everything that trips a writer: the separator, a double quote, a line
 // break and letters beyond ASCII that Windows-1252 still holds.
-inline const QString HardText = QStringLiteral("Pump 3, \"Line\" 2\nNorth \u00d8deg\u00e5rd; caf\u00e9");
+inline const QString HardText =
+    QStringLiteral("Pump 3, \"Line\" 2\nNorth \u00d8deg\u00e5rd; caf\u00e9");
 
 // The export texts of one relay record, made up from its number.
 inline QStringList recordRow(int n, const QString& description)
@@ -38,7 +39,7 @@ inline QStringList recordRow(int n, const QString& description)
                        .arg(n * 7 % 1000, 3, 10, QLatin1Char('0'));
             break;
         case Kind::Number:
-            row << (f % 3 == 0 ? QStringLiteral("0.50")
+            row << (f % 3 == 0   ? QStringLiteral("0.50")
                     : f % 3 == 1 ? QString::number(n * 10 + f)
                                  : QStringLiteral("0"));
             break;
@@ -82,7 +83,7 @@ inline QStringList fieldNameRow()
 inline QString python()
 {
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
+                                                             : QStringLiteral("python3");
 }
 
 inline bool haveTool(const QString& name)
@@ -116,8 +117,8 @@ inline ToolResult runTool(const QString& program, const QStringList& args,
 // Runs a Python reader that prints the table it read as JSON (a list of rows of texts).
 inline std::vector<QStringList> pythonTable(const char* script, const QStringList& args)
 {
-    const ToolResult r = runTool(python(), QStringList{QStringLiteral("-c"),
-                                                       QString::fromUtf8(script)} + args);
+    const ToolResult r =
+        runTool(python(), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     std::vector<QStringList> rows;
     for (const QJsonValue& row : QJsonDocument::fromJson(r.out).array()) {
@@ -153,7 +154,8 @@ inline bool sameValue(Kind kind, const QString& expected, const QString& got)
         // a spreadsheet shows whole seconds without their ".000"
         return g == expected || g + QLatin1String(".000") == expected;
     }
-    case Kind::Text: break;
+    case Kind::Text:
+        break;
     }
     return false;
 }

@@ -38,9 +38,15 @@ TEST(ExportImport, QuickExportTextImportsBackUnchanged)
             case Kind::DateTime:
                 values << QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0, 7 * n)).addSecs(61 * n);
                 break;
-            case Kind::Number: values << (f % 2 ? QStringLiteral("0.50") : QString::number(f * n)); break;
-            case Kind::Boolean: values << ((f + n) % 2 == 0); break;
-            case Kind::Text: values << QStringLiteral("t%1 %2").arg(f).arg(n); break;
+            case Kind::Number:
+                values << (f % 2 ? QStringLiteral("0.50") : QString::number(f * n));
+                break;
+            case Kind::Boolean:
+                values << ((f + n) % 2 == 0);
+                break;
+            case Kind::Text:
+                values << QStringLiteral("t%1 %2").arg(f).arg(n);
+                break;
             }
         }
         values[indexOf(QStringLiteral("R_Desc"))] = descriptions[n];

@@ -67,11 +67,11 @@ TEST_F(ExportTables, PdfTableShowsEveryFieldAndRecord)
     const ToolResult r = runTool(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString text = QString::fromUtf8(r.out);
-    for (const QString& piece : {QStringLiteral("Pump 3, \"Line\" 2"),
-                                 QStringLiteral("North \u00d8deg\u00e5rd; caf\u00e9"),
-                                 QStringLiteral("R_LastUpdate"), QStringLiteral("IO_R3_OL"),
-                                 QStringLiteral("R_AdditionalSubNr"), QStringLiteral("ZK123402"),
-                                 QStringLiteral("2026/03/03 08:05:02.014")})
+    for (const QString& piece :
+         {QStringLiteral("Pump 3, \"Line\" 2"),
+          QStringLiteral("North \u00d8deg\u00e5rd; caf\u00e9"), QStringLiteral("R_LastUpdate"),
+          QStringLiteral("IO_R3_OL"), QStringLiteral("R_AdditionalSubNr"),
+          QStringLiteral("ZK123402"), QStringLiteral("2026/03/03 08:05:02.014")})
         EXPECT_TRUE(text.contains(piece)) << piece.toStdString() << "\n" << text.toStdString();
 }
 
@@ -147,8 +147,12 @@ TEST_F(ExportTables, ParadoxTableReadsBackThroughPxlib)
                     // Latin-1 is Windows-1252 for every letter of the sample.
                     text = QString::fromLatin1(v->value.str.val, v->value.str.len);
                     break;
-                case pxfNumber: text = QString::number(v->value.dval, 'g', 15); break;
-                case pxfLogical: text = v->value.lval ? QStringLiteral("True") : QStringLiteral("False"); break;
+                case pxfNumber:
+                    text = QString::number(v->value.dval, 'g', 15);
+                    break;
+                case pxfLogical:
+                    text = v->value.lval ? QStringLiteral("True") : QStringLiteral("False");
+                    break;
                 case pxfTimestamp: {
                     const qint64 ms = qint64(v->value.dval);
                     const QDate day = QDate::fromJulianDay(ms / 86400000 + 1721425);
@@ -156,7 +160,8 @@ TEST_F(ExportTables, ParadoxTableReadsBackThroughPxlib)
                                .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
                     break;
                 }
-                default: text = QStringLiteral("?type %1").arg(v->type);
+                default:
+                    text = QStringLiteral("?type %1").arg(v->type);
                 }
             }
             row << text;

@@ -196,14 +196,14 @@ TEST_F(ExportText, SylkAndDifOpenInASpreadsheet)
         ExportSettings s;
         s.format = f;
         const QString file = write(s, f == ExportFormat::Sylk ? QStringLiteral("list.slk")
-                                                               : QStringLiteral("list.dif"));
+                                                              : QStringLiteral("list.dif"));
         const QString csv = path(QStringLiteral("sheet.csv"));
         QFile::remove(csv);
-        const ToolResult r = runTool(
-            QStringLiteral("ssconvert"),
-            {QStringLiteral("--import-encoding=CP1252"),
-             f == ExportFormat::Sylk ? "--import-type=Gnumeric_sylk:sylk" : "--import-type=Gnumeric_dif:dif",
-             file, csv});
+        const ToolResult r = runTool(QStringLiteral("ssconvert"),
+                                     {QStringLiteral("--import-encoding=CP1252"),
+                                      f == ExportFormat::Sylk ? "--import-type=Gnumeric_sylk:sylk"
+                                                              : "--import-type=Gnumeric_dif:dif",
+                                      file, csv});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         expectSameTable(source, pythonTable(CsvReader, {csv, "utf-8", ","}), true,
                         QString::fromLatin1(formatInfo(f).name));
@@ -234,16 +234,16 @@ TEST_F(ExportText, RtfShowsEveryFieldInUnrtf)
     // the entities back into letters. HTML shows runs of blanks as one.
     const ToolResult r = runTool(QStringLiteral("unrtf"), {"--html", file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const ToolResult plain =
-        runTool(python(), {"-c", "import html,sys; sys.stdout.buffer.write("
-                                 "html.unescape(sys.stdin.read()).encode('utf-8'))"},
-                r.out);
+    const ToolResult plain = runTool(python(),
+                                     {"-c", "import html,sys; sys.stdout.buffer.write("
+                                            "html.unescape(sys.stdin.read()).encode('utf-8'))"},
+                                     r.out);
     const QString text = QString::fromUtf8(plain.out).simplified();
-    for (const QString& piece : {QStringLiteral("Pump {3}, \"Line\" \\2"),
-                                 QStringLiteral("North \u00d8deg\u00e5rd \u03a9"),
-                                 QStringLiteral("IO_R3_OL"), QStringLiteral("R_AdditionalSubNr"),
-                                 QStringLiteral("Restart Timer (Default)"),
-                                 QStringLiteral("2026/03/03 08:05:02.014")})
+    for (const QString& piece :
+         {QStringLiteral("Pump {3}, \"Line\" \\2"),
+          QStringLiteral("North \u00d8deg\u00e5rd \u03a9"), QStringLiteral("IO_R3_OL"),
+          QStringLiteral("R_AdditionalSubNr"), QStringLiteral("Restart Timer (Default)"),
+          QStringLiteral("2026/03/03 08:05:02.014")})
         EXPECT_TRUE(text.contains(piece)) << piece.toStdString() << "\n" << text.toStdString();
 }
 
@@ -305,7 +305,8 @@ TEST(ExportFailure, ReasonGivenAndNoFileLeft)
     const Failing failing(recordColumns(), {recordRow(0, QStringLiteral("x"))});
     for (ExportFormat f : {ExportFormat::Text, ExportFormat::Paradox}) {
         s.format = f;
-        s.fileName = dir.filePath(QStringLiteral("old") + QString::fromLatin1(formatInfo(f).extension));
+        s.fileName =
+            dir.filePath(QStringLiteral("old") + QString::fromLatin1(formatInfo(f).extension));
         QFile old(s.fileName);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("earlier export");

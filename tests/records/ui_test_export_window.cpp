@@ -125,7 +125,8 @@ TEST_F(ExportWindow, AdvancedSettingsGovernLaterQuickExports)
         return d.result();
     });
     clickExport();
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.csv"), QStringLiteral("Export*")}).size(), 0);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral("*.csv"), QStringLiteral("Export*")}).size(), 0);
 
     choose(&TExportDB::rbAExport);
     dialogs.dialogs.push_back([target](QDialog& d) {
@@ -181,7 +182,8 @@ TEST_F(ExportWindow, WizardExportsWithItsOwnSettings)
 
 TEST_F(ExportWindow, LettersWindowsLacksAreAskedAbout)
 {
-    insert(QDateTime(Today, QTime(7, 0)), QStringLiteral("ZK777777"), QStringLiteral("Motor \u03a9"));
+    insert(QDateTime(Today, QTime(7, 0)), QStringLiteral("ZK777777"),
+           QStringLiteral("Motor \u03a9"));
     db->Query1->reRun();
     struct Case {
         suite::Button answer;
@@ -199,7 +201,8 @@ TEST_F(ExportWindow, LettersWindowsLacksAreAskedAbout)
         choose(&TExportDB::rbQExport);
         clickExport();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("record 1 (serial number ZK777777")))
+        EXPECT_TRUE(
+            dialogs.messages[0].contains(QStringLiteral("record 1 (serial number ZK777777")))
             << dialogs.messages[0].toStdString();
         EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("UTF-8")));
         if (c.expected.isEmpty())
