@@ -54,9 +54,9 @@ public:
     static QString PadTo3(const QString& text);
     static QString PadTo4(const QString& text);
 
-    // Shown instead of a trip time when the motor is not overloaded: U+00EC, the character
-    // the Actual page has always shown there.
-    static constexpr QChar NoTripMark = u'\u00EC';
+    // Shown instead of a trip time when the motor is not overloaded: a trip that never comes.
+    // The relay's displays show it as the character 0xEC of their code page 437, which is "∞".
+    static constexpr QChar NoTripMark = u'\u221E';
 
 private:
     QString ThermalCapRemaining_ = QStringLiteral("0000");

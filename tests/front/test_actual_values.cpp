@@ -34,7 +34,7 @@ TEST(Prosess, InitialValues) {
     for (const auto& f : ProsessFields)
         EXPECT_EQ(f.get(p), q(f.initial)) << f.letter;
     EXPECT_EQ(p.MaxPhaseCurrent(), "0");
-    EXPECT_EQ(p.CalcTripTime("0000"), QString(QChar(0x00EC)));
+    EXPECT_EQ(p.CalcTripTime("0000"), QString(QChar(0x221E))); // "∞"
     EXPECT_FALSE(p.AlarmWithoutTrip());
 }
 
@@ -117,7 +117,7 @@ TEST(Prosess, CalcTripTime) {
         const char* curveClass;
         const char* result;
     } cases[] = {
-        {"025", "000", "10", "\u00EC"}, // 100 % is no overload
+        {"025", "000", "10", "\u221E"}, // 100 % is no overload: "∞"
         {"026", "000", "0000", "0"},    // no settings reply yet
         {"026", "055", "10", "4"},      // 4.5 rounds to even
         {"026", "045", "10", "6"},      // 5.5 rounds to even
