@@ -135,6 +135,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window ends the program, whichever other windows are open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct ReadTab {
