@@ -65,6 +65,49 @@ void BM_BareLibmodbusF03(benchmark::State& state)
 }
 BENCHMARK(BM_BareLibmodbusF03)->UseRealTime();
 
+// The two above in alternating batches on one line, so both see the same machine load: the
+// fairest figure for the control's overhead when other work shares the machine.
+void BM_ControlVsBareInterleaved(benchmark::State& state)
+{
+    MasterControl control;
+    control.setDevicePath(line);
+    control.setPortOpen(true);
+    modbus_t* ctx = modbus_new_rtu(line.toLocal8Bit().constData(), 9600, 'N', 8, 1);
+    if (!control.PortOpen() || !ctx || modbus_connect(ctx) == -1) {
+        state.SkipWithError("cannot open the line");
+        return;
+    }
+    modbus_set_response_timeout(ctx, 0, 300000);
+    modbus_set_slave(ctx, 3);
+    std::array<qint16, 10> values{};
+    std::array<uint16_t, 10> raw{};
+    constexpr int Batch = 20;
+    qint64 controlNs = 0;
+    qint64 bareNs = 0;
+    int errors = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < Batch; ++i) {
+            control.MbReadHoldingRegs(3, 0, 10, values);
+            errors += control.LastErrorNumber() != 0;
+        }
+        controlNs += t.nsecsElapsed();
+        t.restart();
+        for (int i = 0; i < Batch; ++i)
+            errors += modbus_read_registers(ctx, 0, 10, raw.data()) != 10;
+        bareNs += t.nsecsElapsed();
+    }
+    const double reads = double(state.iterations()) * Batch;
+    state.counters["control_reads_per_s"] = reads / (double(controlNs) / 1e9);
+    state.counters["bare_reads_per_s"] = reads / (double(bareNs) / 1e9);
+    state.counters["control_over_bare"] = double(bareNs) / double(controlNs);
+    state.counters["errors"] = errors;
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+BENCHMARK(BM_ControlVsBareInterleaved)->UseRealTime()->MinTime(5.0);
+
 // mbpoll polls at its shortest period (-l 10 ms between polls) for three seconds; the rate is
 // the polls it printed.
 void BM_MbpollF03(benchmark::State& state)
