@@ -279,12 +279,13 @@ bool MasterControl::prepare(int slave)
 
 void MasterControl::finish(int rc)
 {
+    const int error = errno; // before anything else can change it
     lastRequestUs_ = requestTimer_.nsecsElapsed() / 1000;
     if (rc != -1) {
         setResult(NoError);
         return;
     }
-    const int outcome = outcomeOfErrno(errno);
+    const int outcome = outcomeOfErrno(error);
     // Drop the rest of a bad or late answer so it is not taken for the next one.
     modbus_flush(ctx_);
     setResult(outcome);
