@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -316,24 +317,50 @@ void setReportPageLayout(QPagedPaintDevice& device)
                                      QPageLayout::Millimeter));
 }
 
+int reportPageCount(const ReportSource& source)
+{
+    return std::max(1, source.count);
+}
+
+void drawReportPage(QPainter& painter, const ReportSource& source, int page,
+                    const QDateTime& printedAt)
+{
+    PageWriter writer(painter);
+    if (page >= 1 && page <= source.count) {
+        const RelayRecord record = source.record(page - 1);
+        RecordPage(writer, record).draw();
+    }
+    drawFooter(writer, page, printedAt);
+}
+
 int drawRecordReport(QPainter& painter, QPagedPaintDevice& device, const ReportSource& source,
                      int fromPage, int toPage, const QDateTime& printedAt)
 {
-    PageWriter writer(painter);
-    if (source.count <= 0) {
-        drawFooter(writer, 1, printedAt);
-        return 1;
-    }
-    const int first = std::clamp(fromPage, 1, source.count);
-    const int last = std::clamp(toPage, first, source.count);
+    const int pages = reportPageCount(source);
+    const int first = std::clamp(fromPage, 1, pages);
+    const int last = std::clamp(toPage, first, pages);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             device.newPage();
-        const RelayRecord record = source.record(page - 1);
-        RecordPage(writer, record).draw();
-        drawFooter(writer, page, printedAt);
+        drawReportPage(painter, source, page, printedAt);
     }
     return last - first + 1;
+}
+
+QImage renderReportPage(const ReportSource& source, int page, double dpi,
+                        const QDateTime& printedAt)
+{
+    const double pxPerMm = dpi / 25.4;
+    QImage image(qRound(210.0 * pxPerMm), qRound(297.0 * pxPerMm), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(MarginMm * pxPerMm, MarginMm * pxPerMm);
+    drawReportPage(painter, source, page, printedAt);
+    return image;
 }
 
 bool writeRecordReportPdf(const QString& path, const ReportSource& source,
@@ -345,7 +372,7 @@ bool writeRecordReportPdf(const QString& path, const ReportSource& source,
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;
-    drawRecordReport(painter, pdf, source, 1, std::max(1, source.count), printedAt);
+    drawRecordReport(painter, pdf, source, 1, reportPageCount(source), printedAt);
     return painter.end();
 }
 

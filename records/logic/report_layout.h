@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QImage;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -32,6 +33,18 @@ struct ReportSource {
 
 // A4 portrait with 12.7 mm margins on every side.
 void setReportPageLayout(QPagedPaintDevice& device);
+
+// The report's number of pages: one per record, and one (the footer alone) for none.
+int reportPageCount(const ReportSource& source);
+
+// Draws page `page` (1-based) with `painter`, whose origin is the top-left corner of the
+// printable area; lengths follow the painter's device resolution.
+void drawReportPage(QPainter& painter, const ReportSource& source, int page,
+                    const QDateTime& printedAt);
+
+// Page `page` as a whole A4 sheet at `dpi` dots per inch, margins included (the preview).
+QImage renderReportPage(const ReportSource& source, int page, double dpi,
+                        const QDateTime& printedAt);
 
 // Draws pages `fromPage` to `toPage` (1-based, clamped to the records; page k shows record k)
 // with a painter already begun on `device`, starting on its current page. An empty source

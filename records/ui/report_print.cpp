@@ -3,10 +3,10 @@
 #include "clock.h"
 #include "db/record_list.h"
 #include "dialogs.h"
+#include "report_preview.h"
 
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace records {
@@ -77,29 +77,27 @@ bool TPrintDB4::paint(QPrinter& printer)
 void TPrintDB4::preview()
 {
     CurrentRecordKept kept(list_);
-    QPrinter printer(QPrinter::HighResolution);
-    prepare(printer);
-    QPrintPreviewDialog dialog(&printer, window_);
-    dialog.setObjectName(QStringLiteral("QuickRep1Preview"));
-    dialog.setWindowTitle(Caption);
-    // Printing from the preview asks for its own range through the same printer.
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-        if (!paint(*p))
-            suite::Dialogs::error(QStringLiteral("The report could not be printed."));
-    });
+    TReportPreview dialog(source(), suite::Clock::now(), [this] { printDialog(1, 0); }, window_);
     suite::Dialogs::get().exec(dialog);
 }
 
 void TPrintDB4::print()
 {
     CurrentRecordKept kept(list_);
+    // The dialog opens on the current record's page; page k is record k.
+    const int page = std::max(0, kept.row()) + 1;
+    printDialog(page, page);
+}
+
+void TPrintDB4::printDialog(int fromPage, int toPage)
+{
     const int count = source().count;
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer);
-    // The dialog opens on the current record's page; page k is record k.
-    const int page = std::max(0, kept.row()) + 1;
-    printer.setPrintRange(QPrinter::PageRange);
-    printer.setFromTo(page, page);
+    if (toPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(fromPage, toPage);
+    }
     QPrintDialog dialog(&printer, window_);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |

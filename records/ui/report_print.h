@@ -1,6 +1,6 @@
-// The record report "Print Database" of the database window: a print preview of one page per
-// record of the list (from which the user can also print, or print to a PDF file), and the
-// print button with the system print dialog. Both put the list back on the record it stood on.
+// The record report "Print Database" of the database window: a preview of one page per record
+// of the list (from which the user can also print or save a PDF file), and the print button
+// with the system print dialog. Both put the list back on the record they found current.
 #pragma once
 
 #include "logic/report_layout.h"
@@ -32,6 +32,9 @@ public:
     ReportSource source() const;
 
 private:
+    // The print dialog, opened on pages from-to (toPage 0: all pages), then the printing.
+    void printDialog(int fromPage, int toPage);
+
     RecordList* list_;
     QWidget* window_;
 };

@@ -4,14 +4,17 @@
 #include "db/record_list.h"
 #include "import_fixture.h"
 #include "report_fixture.h"
+#include "report_preview.h"
 #include "report_print.h"
 #include "scripted_dialogs.h"
 
 #include <QFile>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPrinter>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -107,18 +110,47 @@ TEST(ReportPrint, PreviewShowsEveryRecordAndKeepsTheCurrentOne)
 {
     ReportFixture f(5);
     f.list.setCurrentRow(4);
-    int pages = -1;
+    const QString saved = f.dir.filePath(QStringLiteral("saved.pdf"));
     f.dialogs.dialogs.push_back([&](QDialog& d) {
-        EXPECT_NE(dynamic_cast<QPrintPreviewDialog*>(&d), nullptr);
-        auto* widget = d.findChild<QPrintPreviewWidget*>();
-        widget->updatePreview();
-        pages = widget->pageCount();
-        return int(QDialog::Rejected);
+        auto& preview = dynamic_cast<TReportPreview&>(d);
+        EXPECT_EQ(preview.pageCount(), 5);
+        EXPECT_EQ(preview.lPageCount->text(), "of 5");
+        EXPECT_EQ(preview.page(), 1);
+        EXPECT_FALSE(preview.bPrior->isEnabled());
+        EXPECT_FALSE(preview.pageView->pixmap().isNull());
+        const QSize pageSize = preview.pageView->pixmap().size();
+        QTest::mouseClick(preview.bNextPage, Qt::LeftButton);
+        EXPECT_EQ(preview.page(), 2);
+        QTest::mouseClick(preview.bLast, Qt::LeftButton);
+        EXPECT_EQ(preview.page(), 5);
+        EXPECT_FALSE(preview.bNextPage->isEnabled());
+        QTest::mouseClick(preview.bZoomIn, Qt::LeftButton);
+        EXPECT_GT(preview.pageView->pixmap().width(), pageSize.width());
+
+        // Save PDF writes the whole report.
+        f.dialogs.dialogs.push_back([&](QDialog& fd) {
+            dynamic_cast<QFileDialog&>(fd).selectFile(saved);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(preview.bSavePdf, Qt::LeftButton);
+        // Print from the preview offers all pages.
+        f.dialogs.dialogs.push_back([&](QDialog& pd) {
+            QPrinter& printer = *dynamic_cast<QPrintDialog&>(pd).printer();
+            EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+            printer.setOutputFileName(f.pdfPath());
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(preview.bPrint, Qt::LeftButton);
+        return int(QDialog::Accepted);
     });
     f.report.preview();
-    EXPECT_EQ(f.dialogs.dialogNames, QStringList{"QuickRep1Preview"});
-    EXPECT_EQ(pages, 5);
+    EXPECT_EQ(f.dialogs.dialogNames,
+              (QStringList{"QuickRep1Preview", "SavePdfDialog", "PrintDialog1"}));
+    EXPECT_EQ(pdfPages(saved), 5);
+    EXPECT_TRUE(pdfText(saved, 5).contains(QStringLiteral("SN5")));
+    EXPECT_EQ(pdfPages(f.pdfPath()), 5);
     EXPECT_EQ(f.list.currentRow(), 4);
+    EXPECT_TRUE(f.dialogs.messages.isEmpty());
 }
 
 TEST(ReportPrint, EmptyListPreviewsOneFooterPage)
@@ -126,9 +158,7 @@ TEST(ReportPrint, EmptyListPreviewsOneFooterPage)
     ReportFixture f(0);
     int pages = -1;
     f.dialogs.dialogs.push_back([&](QDialog& d) {
-        auto* widget = d.findChild<QPrintPreviewWidget*>();
-        widget->updatePreview();
-        pages = widget->pageCount();
+        pages = dynamic_cast<TReportPreview&>(d).pageCount();
         return int(QDialog::Rejected);
     });
     f.report.preview();
