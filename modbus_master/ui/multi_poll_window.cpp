@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
@@ -143,8 +144,14 @@ void TForm2::buildMenus()
 void TForm2::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    if (!placed_ && screen()) {
+        // Centred on the desktop the first time it is shown; after that where the user left it.
+        move(screen()->availableGeometry().center() - rect().center());
+        placed_ = true;
+    }
+    FormShow();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

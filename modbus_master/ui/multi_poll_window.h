@@ -84,6 +84,7 @@ private:
     MultiPoll poll_;
     QStringList kept_;
     bool settingChecks_ = false;
+    bool placed_ = false;
 };
 
 } // namespace pollsim
