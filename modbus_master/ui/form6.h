@@ -36,12 +36,12 @@ class TForm6 : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr qint64 SpanMs = 300'000; // 0.00347222 day
-    static constexpr qint64 KeepMarginMs = 60'000;
+    static constexpr qint64 KeepMarginMs = 30'000;
     // Old points go in batches of at least this age beyond the margin, not one per answer.
     static constexpr qint64 TrimBatchMs = 5'000;
     // New points reach the chart at most this often: redrawing five minutes of ten channels
     // for every answer would cost far more than the plot is worth.
-    static constexpr int RefreshMs = 1'000;
+    static constexpr int RefreshMs = 2'000;
 
     explicit TForm6(QWidget* parent = nullptr);
     ~TForm6() override;
