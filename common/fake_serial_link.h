@@ -25,6 +25,8 @@ public:
     // Make open or write fail with a SerialError, as a busy port or a broken line would.
     bool failOpen = false;
     bool failWrites = false;
+    // The system's reason a failing open gives.
+    QString openFailure = QStringLiteral("Device or resource busy");
 
     // Called after each recorded write, e.g. to inject the peer's answer.
     std::function<void(const QByteArray&)> onWrite;
@@ -44,7 +46,7 @@ public:
         if (open_)
             return;
         if (failOpen)
-            throw SerialError(QString::fromLatin1(OpenFailed), 2);
+            throw SerialError(QString::fromLatin1(OpenFailed), 2, openFailure);
         open_ = true;
         ++opens;
     }

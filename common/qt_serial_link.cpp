@@ -74,7 +74,9 @@ void QtSerialLink::openPort(bool quiet)
         const int code = path.isEmpty() ? QSerialPort::DeviceNotFoundError : port_.error();
         if (!quiet)
             qCWarning(lcSerial) << "open" << path << port_.errorString();
-        throw SerialError(QString::fromLatin1(OpenFailed), code);
+        throw SerialError(QString::fromLatin1(OpenFailed), code,
+                          path.isEmpty() ? QStringLiteral("No port name given")
+                                         : port_.errorString());
     }
     // Bounded, so that a flood is held back in the driver's queue, not in the program.
     port_.setReadBufferSize(ReadBufferBytes);

@@ -31,9 +31,9 @@ QString validBaudRate(const QString& text)
 
 } // namespace
 
-SerialError::SerialError(const QString& step, int code)
+SerialError::SerialError(const QString& step, int code, const QString& reason)
     : std::runtime_error(QStringLiteral("%1 (error code: %2)").arg(step).arg(code).toStdString()),
-      code_(code)
+      code_(code), reason_(reason)
 {
 }
 

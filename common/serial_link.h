@@ -18,11 +18,14 @@ class IniFile;
 // for example "Unable to open com port (error code: 1)".
 class SerialError : public std::runtime_error {
 public:
-    SerialError(const QString& step, int code);
+    SerialError(const QString& step, int code, const QString& reason = {});
     int code() const { return code_; }
+    // The system's own words for the failure ("Permission denied"), when known.
+    const QString& reason() const { return reason_; }
 
 private:
     int code_;
+    QString reason_;
 };
 
 // Texts of the failing steps.

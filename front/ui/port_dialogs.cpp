@@ -79,10 +79,12 @@ void TFComP::OKButtonClick()
         settings.Port = chosen;
     try {
         port_.setSettings(settings);
-    } catch (const suite::SerialError&) {
-        suite::Dialogs::error(QStringLiteral("Can not open com port!\nClose any application "
-                                             "that use %1\nor change Com port.")
-                                  .arg(settings.Port));
+    } catch (const suite::SerialError& e) {
+        // The port's own error, with the system's reason when it gives one.
+        QString text = QString::fromLocal8Bit(e.what());
+        if (!e.reason().isEmpty())
+            text += QLatin1Char('\n') + e.reason();
+        suite::Dialogs::error(text);
         return;
     }
     suite::Dialogs::inform(QStringLiteral("Close and restart program to apply settings."));

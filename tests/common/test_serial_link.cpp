@@ -345,6 +345,7 @@ TEST_F(QtSerialLinkTest, OpeningAMissingDeviceFails)
                         text.endsWith(")"))
                 << text.toStdString();
             EXPECT_NE(e.code(), 0);
+            EXPECT_FALSE(e.reason().isEmpty()); // the system's words, e.g. "No such file..."
         }
         EXPECT_FALSE(link.isOpen());
     }

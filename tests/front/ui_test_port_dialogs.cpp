@@ -76,8 +76,7 @@ TEST_F(PortSetup, UnopenablePortIsToldAndStillStored)
     port.failOpen = true;
     choose("ttyS9");
     EXPECT_EQ(dialogs.messages,
-              QStringList{"Can not open com port!\nClose any application that use ttyS9\n"
-                          "or change Com port."});
+              QStringList{"Unable to open com port (error code: 2)\nDevice or resource busy"});
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(setup->result(), QDialog::Accepted);
     EXPECT_EQ(storedPort(), "ttyS9");
