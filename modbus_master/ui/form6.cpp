@@ -19,6 +19,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace pollsim {
@@ -29,6 +30,15 @@ const QColor ChannelColours[PlotChannels] = {
     QColor(255, 0, 0), Qt::white,           QColor(0, 0, 255),   QColor(255, 0, 255),
     QColor(0, 255, 0), QColor(0, 255, 255), QColor(255, 255, 0), QColor(128, 0, 0),
     QColor(0, 128, 0), QColor(128, 128, 0)};
+
+// Grid lines on round values (1, 2 or 5 times a power of ten), about five over the span.
+double tickStep(double span)
+{
+    const double raw = std::max(span, 1.0) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / power;
+    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * power;
+}
 
 } // namespace
 
@@ -70,6 +80,9 @@ TForm6::TForm6(QWidget* parent) : QMainWindow(parent)
     const ValueRange r = fitValueRange(false, 0, 0);
     valueAxis_->setRange(r.min, r.max);
     valueAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    valueAxis_->setTickType(QValueAxis::TicksDynamic);
+    valueAxis_->setTickAnchor(0);
+    valueAxis_->setTickInterval(tickStep(r.max - r.min));
     for (QAbstractAxis* axis :
          {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(valueAxis_)}) {
         axis->setLabelsColor(Qt::white);
@@ -223,8 +236,10 @@ void TForm6::follow(qint64 lastMs)
         }
     }
     const ValueRange r = fitValueRange(any, lo, hi);
-    if (valueAxis_->min() != r.min || valueAxis_->max() != r.max)
+    if (valueAxis_->min() != r.min || valueAxis_->max() != r.max) {
         valueAxis_->setRange(r.min, r.max);
+        valueAxis_->setTickInterval(tickStep(r.max - r.min));
+    }
 }
 
 void TForm6::Options1Click()
