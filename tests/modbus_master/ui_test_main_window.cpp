@@ -281,6 +281,11 @@ TEST_F(PollSimMainWindow, CommSetupReopensThePortWithNewSettings)
     EXPECT_EQ(f.REZI1.Settings(), QStringLiteral("19200,N,8,1"));
     EXPECT_EQ(f.REZI1.RcvTimeout(), 250);
     EXPECT_EQ(f.REZI1Status->lbState->text(), QStringLiteral("Open"));
+
+    // "Exit" closes the port, then the window.
+    f.Exit1Click();
+    EXPECT_FALSE(f.REZI1.PortOpen());
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST(PollSimMainWindowNoPort, ShowingWithoutAPortReportsIt)
