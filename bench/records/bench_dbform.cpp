@@ -4,6 +4,8 @@
 // shown window holds compared with an empty table.
 //
 //   bench_dbform [benchmark options]     the figures (offscreen unless QT_QPA_PLATFORM is set)
+//   bench_dbform --memory N [last]       resident memory of the window shown on N records
+//                                        (with "last": moved to the last record)
 //   bench_dbform --screenshot FILE [N]   the window with N generated records (300) as a PNG
 #include "db_form.h"
 #include "fake_serial_link.h"
@@ -27,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 using namespace records;
@@ -143,27 +147,41 @@ void BM_DescriptionQueryFromDialog(benchmark::State& state)
     p.query->rbDesc->setChecked(true);
     p.query->eDesc->setText(QStringLiteral("Pump"));
     const RecordQuery q = p.query->query();
+    // The full statement, every matching record printed; and the list's own work: the count
+    // and the first batch of its grid columns.
     QString shellSql = q.sql();
     shellSql.replace(QLatin1Char('?'), QStringLiteral("'%Pump%'"));
-    double shellMs = 0;
+    QString listSql = QStringLiteral("SELECT count(*) FROM Relay10") + q.where() +
+                      QStringLiteral("; SELECT rowid, R_LastUpdate, R_SerNo, R_Type, R_Desc "
+                                     "FROM Relay10") +
+                      q.where() + q.orderBy() + QStringLiteral(" LIMIT 256;");
+    listSql.replace(QLatin1Char('?'), QStringLiteral("'%Pump%'"));
+    const auto shellRun = [&p](const QString& sql) {
+        QElapsedTimer t;
+        t.start();
+        QProcess shell;
+        shell.setStandardOutputFile(QProcess::nullDevice());
+        shell.start(QStringLiteral("sqlite3"), {p.file(), sql});
+        shell.waitForFinished(-1);
+        return t.nsecsElapsed() / 1e6;
+    };
+    double shellMs = 0, shellListMs = 0, emptyShellMs = 0;
     int runs = 0;
     for (auto _ : state) {
         p.query->bExecuteClick();
         p.db->DBGrid1->viewport()->repaint();
         benchmark::DoNotOptimize(p.db->Query1->recordCount());
         state.PauseTiming();
-        QElapsedTimer t;
-        t.start();
-        QProcess shell;
-        shell.setStandardOutputFile(QProcess::nullDevice());
-        shell.start(QStringLiteral("sqlite3"), {p.file(), shellSql});
-        shell.waitForFinished(-1);
-        shellMs += t.nsecsElapsed() / 1e6;
+        shellMs += shellRun(shellSql);
+        shellListMs += shellRun(listSql);
+        emptyShellMs += shellRun(QStringLiteral("SELECT 1;"));
         ++runs;
         state.ResumeTiming();
     }
     state.counters["found"] = p.db->Query1->recordCount();
-    state.counters["sqlite3_shell_ms"] = shellMs / runs;
+    state.counters["shell_full_ms"] = shellMs / runs;
+    state.counters["shell_list_work_ms"] = shellListMs / runs;
+    state.counters["shell_start_ms"] = emptyShellMs / runs;
     p.query->rbViewAll->setChecked(true);
     p.query->bExecuteClick();
     p.db->reject();
@@ -187,6 +205,20 @@ void BM_SaveWithListReRun(benchmark::State& state)
 }
 BENCHMARK(BM_SaveWithListReRun)->Unit(benchmark::kMillisecond);
 
+// The pane's part of a re-run: one step to the next record and back.
+void BM_NavigatorStep(benchmark::State& state)
+{
+    Program& p = big();
+    showWindow(*p.db);
+    bool forward = true;
+    for (auto _ : state) {
+        p.db->DBNavigator1Click(forward ? TdbForm2::nbNext : TdbForm2::nbPrior);
+        forward = !forward;
+    }
+    p.db->reject();
+}
+BENCHMARK(BM_NavigatorStep)->Unit(benchmark::kMillisecond);
+
 // "Ok" of the save dialog with the database window closed: open, insert, close.
 void BM_SaveDialogOk(benchmark::State& state)
 {
@@ -196,6 +228,33 @@ void BM_SaveDialogOk(benchmark::State& state)
         p.save->OKbtnClick();
 }
 BENCHMARK(BM_SaveDialogOk)->Unit(benchmark::kMillisecond);
+
+long residentKiB();
+
+// Resident memory before and after the window is shown on `count` records, and with `toLast`
+// moved to the last record (every row fetched); run once per case, each in a process of its
+// own.
+int memory(int count, bool toLast)
+{
+    Program p(count);
+    malloc_trim(0); // the generation's freed memory goes back before the first reading
+    const long before = residentKiB();
+    p.db->show();
+    QApplication::processEvents();
+    if (toLast) {
+        p.db->DBNavigator1Click(TdbForm2::nbLast);
+        p.db->DBGrid1->scrollToBottom();
+        QApplication::processEvents();
+    }
+    const long after = residentKiB();
+    std::printf("records %d: resident before show %ld KiB, shown%s %ld KiB, window holds "
+                "%.1f MiB (%d rows fetched)\n",
+                count, before, toLast ? " and at the last record" : "", after,
+                (after - before) / 1024.0,
+                p.db->DBGrid1->model()->rowCount());
+    p.db->reject();
+    return 0;
+}
 
 long residentKiB()
 {
@@ -208,36 +267,6 @@ long residentKiB()
     return 0;
 }
 
-// Resident memory the shown window adds, on an empty table and on the 100,000 records.
-void BM_WindowMemory(benchmark::State& state)
-{
-    double emptyMiB = 0, bigMiB = 0;
-    for (auto _ : state) {
-        {
-            Program empty(0);
-            showWindow(*empty.db); // first show: Qt's own one-time costs
-            empty.db->reject();
-            const long before = residentKiB();
-            showWindow(*empty.db);
-            emptyMiB = (residentKiB() - before) / 1024.0;
-            empty.db->reject();
-        }
-        Program& p = big();
-        showWindow(*p.db);
-        p.db->reject();
-        const long before = residentKiB();
-        showWindow(*p.db);
-        // Scrolled to the end once, as a user looking for the oldest record would.
-        p.db->DBGrid1->scrollToBottom();
-        QApplication::processEvents();
-        bigMiB = (residentKiB() - before) / 1024.0;
-        p.db->reject();
-    }
-    state.counters["empty_table_MiB"] = emptyMiB;
-    state.counters["records_table_MiB"] = bigMiB;
-    state.counters["difference_MiB"] = bigMiB - emptyMiB;
-}
-BENCHMARK(BM_WindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int screenshot(const QString& file, int count)
 {
@@ -258,6 +287,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc >= 3 && QLatin1String(argv[1]) == QLatin1String("--memory"))
+        return memory(std::atoi(argv[2]), argc >= 4 && QLatin1String(argv[3]) == "last");
     if (argc >= 3 && QLatin1String(argv[1]) == QLatin1String("--screenshot"))
         return screenshot(QString::fromLocal8Bit(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 300);
     benchmark::Initialize(&argc, argv);

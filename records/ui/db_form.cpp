@@ -248,7 +248,10 @@ void TdbForm2::applyGridColumns()
         int width; // 0: default
     } Columns[] = {{"R_LastUpdate", 70}, {"R_SerNo", 0}, {"R_Desc", 117}};
     QHeaderView* header = DBGrid1->horizontalHeader();
-    for (int c = 0; c < Query1->columnCount(); ++c)
+    const int count = DBGrid1->model()->columnCount();
+    if (count == 0 || DBGrid1->isColumnHidden(0))
+        return; // set already; a re-run keeps the columns and the widths the user chose
+    for (int c = 0; c < count; ++c)
         DBGrid1->setColumnHidden(c, true);
     int visual = 0;
     for (const auto& col : Columns) {

@@ -259,8 +259,10 @@ void TdbForm2::showCurrent()
     for (const Binding& b : bindings_) {
         const QString text = any ? record.text(b.field) : QString();
         if (auto* edit = qobject_cast<QLineEdit*>(b.control)) {
-            edit->setText(text);
-            edit->setCursorPosition(0);
+            if (edit->text() != text) {
+                edit->setText(text);
+                edit->setCursorPosition(0);
+            }
         } else if (auto* box = qobject_cast<QCheckBox*>(b.control)) {
             box->setChecked(any && record.values[b.field].toInt() != 0);
         } else if (auto* list = qobject_cast<QListWidget*>(b.control)) {
