@@ -96,6 +96,20 @@ void BM_QuickExportText(benchmark::State& st)
     st.counters["MiB"] = QFileInfo(s.fileName).size() / 1048576.0;
 }
 
+// What the export costs before anything is written: the records read and turned into texts.
+void BM_ReadRecordsOnly(benchmark::State& st)
+{
+    RelayDatabase& db = table(int(st.range(0)));
+    for (auto _ : st) {
+        qsizetype chars = 0;
+        RecordSource(db, RecordQuery{}).forEachRow([&](const QStringList& row) {
+            chars += row.size();
+            return true;
+        });
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
 // The same table, the same order, as CSV with a heading line from the sqlite3 shell.
 void BM_Sqlite3ShellCsv(benchmark::State& st)
 {
@@ -138,6 +152,7 @@ BENCHMARK(BM_QuickExportText)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_ReadRecordsOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Sqlite3ShellCsv)
     ->Arg(10000)
     ->Arg(100000)

@@ -56,6 +56,20 @@ bool ansiHolds(QStringView text)
 
 void appendEncoded(QByteArray& out, QStringView text, Charset charset)
 {
+    // Plain ASCII, nearly every value, is copied as it is.
+    const qsizetype n = text.size();
+    const QChar* chars = text.data();
+    qsizetype ascii = 0;
+    while (ascii < n && chars[ascii].unicode() < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char* dst = out.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            dst[i] = char(chars[i].unicode());
+        return;
+    }
     if (charset == Charset::Ansi) {
         forEachCodePoint(text, [&](char32_t c) {
             const int b = ansiByte(c);

@@ -18,9 +18,19 @@ QStringList RecordSource::rowOf(const RelayRecord& record)
     row.reserve(FieldCount);
     for (int f = 0; f < FieldCount; ++f) {
         if (fieldKind(f) == Kind::DateTime) {
-            const QString stored = record.text(f);
-            const QDateTime t = parseStamp(stored);
-            row << (t.isValid() ? exportStampText(t) : stored);
+            QString stored = record.text(f);
+            // The stored form differs from the export form only in its date separators; a
+            // well-formed stamp is changed in place (parsing and formatting every stamp would
+            // cost more than the rest of the row).
+            if (stored.size() == 23 && stored[4] == u'-' && stored[7] == u'-' &&
+                stored[10] == u' ' && stored[13] == u':' && stored[19] == u'.') {
+                stored[4] = u'/';
+                stored[7] = u'/';
+                row << stored;
+            } else {
+                const QDateTime t = parseStamp(stored);
+                row << (t.isValid() ? exportStampText(t) : stored);
+            }
         } else {
             row << record.text(f);
         }

@@ -1,6 +1,7 @@
 #include "export_run.h"
 
 #include "export_encoding.h"
+#include "export_pipe.h"
 #include "export_writers.h"
 
 #include <QClipboard>
@@ -33,7 +34,10 @@ void writeStream(const ExportSource& source, const ExportSettings& settings,
             QStringLiteral("%1 cannot be written: %2")
                 .arg(QDir::toNativeSeparators(settings.fileName), file.errorString()));
     try {
-        writer(source, settings, file);
+        if (writesInOnePass(settings))
+            writePipelined(source, settings, file, writer);
+        else
+            writer(source, settings, file);
     } catch (...) {
         file.cancelWriting();
         throw;

@@ -189,10 +189,27 @@ void writeDelimited(const ExportSource& source, const ExportSettings& settings, 
     if (settings.fixedWidth) {
         writeFixedWidth(source, settings, out);
     } else {
+        // Fields go straight into the output buffer: this is the quick export's whole work.
+        const QByteArray separator = encoded(QStringView(&settings.separator, 1), settings.charset);
+        auto line = [&](const QStringList& values) {
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                if (i)
+                    out.raw(separator);
+                const QString& v = values[i];
+                if (needsQuotes(v, settings.separator)) {
+                    QString q = v;
+                    q.replace(u'"', QLatin1String("\"\""));
+                    out.raw('"').text(q).raw('"');
+                } else {
+                    out.text(v);
+                }
+            }
+            out.raw(CrLf);
+        };
         if (settings.fieldNames)
-            out.text(delimitedLine(columnNames(source), settings.separator)).raw(CrLf);
+            line(columnNames(source));
         source.forEachRow([&](const QStringList& row) {
-            out.text(delimitedLine(row, settings.separator)).raw(CrLf);
+            line(row);
             return true;
         });
     }
