@@ -4,7 +4,6 @@
 #include "link/comps.h"
 #include "link/main_state.h"
 #include "link/protocol.h"
-#include "logic/settings_writes.h"
 #include "relay/conversions.h"
 
 #include <QLocale>
@@ -328,7 +327,7 @@ void RecordDownload::tick()
     suite::SerialLink* port = comps_.port();
     if (!port || !port->isOpen()) {
         if (++stepTicks_ >= DownloadStepTickLimit)
-            stop(DownloadEnd::PortClosed, QString::fromLatin1(zkfront::NotSentMessage));
+            stop(DownloadEnd::PortClosed, QStringLiteral("the com port is not open"));
         return;
     }
     if (!write(frames_[line.frame]))

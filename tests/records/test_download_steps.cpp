@@ -8,7 +8,6 @@
 #include "link/comps.h"
 #include "link/main_state.h"
 #include "link/protocol.h"
-#include "logic/settings_writes.h"
 #include "relay/conversions.h"
 #include "scripted_dialogs.h"
 
@@ -293,7 +292,7 @@ TEST_F(DownloadSteps, LinkFaultsEndTheDownloadWithTheirReason)
         {"silent relay", [](DownloadSteps& t) { t.relay.silent = true; }, DownloadEnd::NoAnswer,
          "the relay did not answer"},
         {"port closed", [](DownloadSteps& t) { t.port.close(); }, DownloadEnd::PortClosed,
-         zkfront::NotSentMessage},
+         "the com port is not open"},
         {"write fails", [](DownloadSteps& t) { t.port.failWrites = true; },
          DownloadEnd::WriteFailed, ""},
     };
