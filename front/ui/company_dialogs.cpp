@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,12 +62,22 @@ StoredFont storedFont(const QLineEdit* edit, quint32 color)
 }
 
 // The font dialog takes the edit's font; a confirmed choice (name, size and style) goes back.
-// The colour is kept: this font dialog does not offer one.
-void chooseFont(QFontDialog* dialog, QLineEdit* edit)
+// Its colour is chosen next, in the colour dialog, which starts from the colour in use;
+// cancelling that keeps the colour.
+void chooseFont(QFontDialog* fontDialog, QColorDialog* colorDialog, QLineEdit* edit,
+                quint32& color)
 {
-    dialog->setCurrentFont(edit->font());
-    if (suite::Dialogs::get().exec(*dialog) == QDialog::Accepted)
-        edit->setFont(dialog->selectedFont());
+    fontDialog->setCurrentFont(edit->font());
+    if (suite::Dialogs::get().exec(*fontDialog) != QDialog::Accepted)
+        return;
+    edit->setFont(fontDialog->selectedFont());
+    colorDialog->setCurrentColor(colorFromStored(color));
+    if (suite::Dialogs::get().exec(*colorDialog) != QDialog::Accepted)
+        return;
+    color = storedFromColor(colorDialog->currentColor());
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, colorFromStored(color));
+    edit->setPalette(p);
 }
 
 void setNavy(QWidget* w)
@@ -147,6 +158,7 @@ TForm5::TForm5(QWidget* parent)
     auto* status = named(new QStatusBar(this), "StatusBar1");
     outer->addWidget(status);
     FontDialog1 = named(new QFontDialog(this), "FontDialog1");
+    ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
 
     connect(bFontName, &QPushButton::clicked, this, &TForm5::bFontNameClick);
     connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
@@ -162,7 +174,7 @@ void TForm5::showEvent(QShowEvent* event)
 
 void TForm5::bFontNameClick()
 {
-    chooseFont(FontDialog1, CompName);
+    chooseFont(FontDialog1, ColorDialog1, CompName, nameColor_);
 }
 
 bool TForm5::SaveProfile()
@@ -282,6 +294,7 @@ TForm6::TForm6(QWidget* parent)
     buttons->addWidget(bSave);
     layout->addLayout(buttons);
     FontDialog1 = named(new QFontDialog(this), "FontDialog1");
+    ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
 
     connect(bFont, &QPushButton::clicked, this, &TForm6::bFontClick);
     connect(bSave, &QPushButton::clicked, this, &TForm6::bSaveClick);
@@ -307,7 +320,7 @@ void TForm6::showPreview()
 
 void TForm6::bFontClick()
 {
-    chooseFont(FontDialog1, tbCompCom);
+    chooseFont(FontDialog1, ColorDialog1, tbCompCom, commentColor_);
 }
 
 CompanyFooter TForm6::fromControls() const

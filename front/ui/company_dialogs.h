@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QColorDialog;
 class QFontDialog;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,7 @@ public:
     QLineEdit* CompContact;
     QPushButton* Button1;
     QFontDialog* FontDialog1;
+    QColorDialog* ColorDialog1; // the font's colour, asked right after the font
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +82,7 @@ public:
     QPushButton* bFont;
     QPushButton* bSave;
     QFontDialog* FontDialog1;
+    QColorDialog* ColorDialog1; // the font's colour, asked right after the font
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,8 +5,10 @@
 #include "ui/company_dialogs.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,6 +62,52 @@ TEST_F(CompanyDialogs, ProfileSavedCutAndReloadedOnEveryOpening)
     EXPECT_TRUE(next.LoadProfile());
     EXPECT_EQ(next.CompName->text(), QString(40, QLatin1Char('X')));
     EXPECT_EQ(next.CompName->font().family(), form.CompName->font().family());
+}
+
+TEST_F(CompanyDialogs, FontChoiceTakesAColourThatIsSavedAndReloaded)
+{
+    // The font dialog is confirmed with another size; then the colour dialog, confirmed with
+    // a colour, or cancelled, which keeps the colour in use.
+    const auto chooseFontAndColour = [this](const QColor& colour, bool confirmColour) {
+        dialogs.dialogs.push_back([](QDialog& d) {
+            auto& fonts = static_cast<QFontDialog&>(d);
+            QFont f = fonts.currentFont();
+            f.setPointSize(17);
+            fonts.setCurrentFont(f);
+            fonts.accept(); // as its OK button does
+            return int(QDialog::Accepted);
+        });
+        dialogs.dialogs.push_back([colour, confirmColour](QDialog& d) {
+            static_cast<QColorDialog&>(d).setCurrentColor(colour);
+            return int(confirmColour ? QDialog::Accepted : QDialog::Rejected);
+        });
+    };
+    const QColor red(200, 16, 32);
+    const QColor blue(0, 0, 255);
+
+    TForm5 profile;
+    chooseFontAndColour(red, true);
+    profile.bFontNameClick();
+    EXPECT_EQ(dialogs.dialogNames, (QStringList{"FontDialog1", "ColorDialog1"}));
+    EXPECT_EQ(profile.CompName->palette().color(QPalette::Text), red);
+    chooseFontAndColour(blue, false);
+    profile.bFontNameClick();
+    EXPECT_EQ(profile.CompName->palette().color(QPalette::Text), red);
+    profile.Button1Click();
+    TForm5 nextProfile;
+    nextProfile.LoadProfile();
+    EXPECT_EQ(nextProfile.CompName->palette().color(QPalette::Text), red);
+    EXPECT_EQ(nextProfile.CompName->font().pointSize(), 17);
+
+    TForm6 footer;
+    chooseFontAndColour(blue, true);
+    footer.bFontClick();
+    EXPECT_EQ(footer.tbCompCom->palette().color(QPalette::Text), blue);
+    footer.bSaveClick();
+    TForm6 nextFooter;
+    nextFooter.LoadFooter();
+    EXPECT_EQ(nextFooter.tbCompCom->palette().color(QPalette::Text), blue);
+    EXPECT_EQ(nextFooter.tbCompCom->font().pointSize(), 17);
 }
 
 TEST_F(CompanyDialogs, MissingFilesKeepTheDesignValues)
