@@ -169,21 +169,16 @@ void CsvDocument::load(QString text, QChar delimiter)
 {
     clear();
     delimiter_ = delimiter;
-    // CR LF line ends become LF, in one pass over the text.
-    {
-        QChar* out = text.data();
-        const QChar* in = out;
-        const QChar* end = in + text.size();
-        for (; in < end; ++in)
-            if (!(*in == u'\r' && in + 1 < end && in[1] == u'\n'))
-                *out++ = *in;
-        text.truncate(out - text.constData());
-    }
     text_ = std::move(text);
     const QStringView t(text_);
     const auto isDelimiter = [delimiter](QChar c) { return c == delimiter; };
     const qsizetype n = t.size();
 
+    // A CR before the LF that ends a line belongs to the line end; inside an enclosed field
+    // both stay part of the text.
+    const auto atLineEnd = [&](qsizetype p) {
+        return p >= n || t[p] == u'\n' || (t[p] == u'\r' && (p + 1 == n || t[p + 1] == u'\n'));
+    };
     qsizetype pos = 0;
     int line = 1;
     while (pos < n) {
@@ -199,18 +194,27 @@ void CsvDocument::load(QString text, QChar delimiter)
                 pos = t.indexOf(u'\n', start);
                 if (pos < 0)
                     pos = n;
-                fields = splitRecord(t.mid(start, pos - start), isDelimiter, true, nullptr);
+                qsizetype lineEnd = pos;
+                if (lineEnd > start && t[lineEnd - 1] == u'\r')
+                    --lineEnd;
+                fields = splitRecord(t.mid(start, lineEnd - start), isDelimiter, true, nullptr);
                 break;
             }
             if (end != FieldEnd::Delimiter)
                 break;
             ++pos;
-            if (pos >= n || t[pos] == u'\n')
+            if (atLineEnd(pos)) {
+                if (pos < n && t[pos] == u'\r')
+                    ++pos;
                 break;
+            }
         }
-        const QStringView record = t.mid(start, pos - start);
+        qsizetype end = pos;
+        if (end > start && t[end - 1] == u'\r')
+            --end;
+        const QStringView record = t.mid(start, end - start);
         if (!isBlank(record)) {
-            rows_.push_back({start, pos - start, line, lineOnly});
+            rows_.push_back({start, end - start, line, lineOnly});
             columns_ = std::max(columns_, fields);
         }
         line += int(record.count(u'\n')) + 1;

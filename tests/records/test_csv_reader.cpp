@@ -70,13 +70,14 @@ TEST(CsvReader, NextDelimitedTokenPositions)
 TEST(CsvReader, DocumentRowsSkipBlankLinesAndSpanEnclosedLineBreaks)
 {
     CsvDocument doc;
-    doc.load(QStringLiteral("h1,h2\r\n\r\n  \r\na,\"two\r\nlines\",c\r\nlast,x,y,z"), u',');
+    doc.load(QStringLiteral("h1,h2,\r\n\r\n  \r\na,\"two\r\nlines\",c\r\nlast,x,y,z\r\n"), u',');
     ASSERT_EQ(doc.rowCount(), 3);
     EXPECT_EQ(doc.columnCount(), 4);
     EXPECT_EQ(doc.lineNumber(0), 1);
     EXPECT_EQ(doc.lineNumber(1), 4);
     EXPECT_EQ(doc.lineNumber(2), 6);
-    EXPECT_EQ(doc.fields(1), (QStringList{"a", "two\nlines", "c"}));
+    EXPECT_EQ(doc.fields(0), (QStringList{"h1", "h2"}));
+    EXPECT_EQ(doc.fields(1), (QStringList{"a", "two\r\nlines", "c"}));
     EXPECT_EQ(doc.fields(2), (QStringList{"last", "x", "y", "z"}));
     EXPECT_EQ(doc.field(0, 5), "");
 
