@@ -30,11 +30,17 @@ QTemporaryDir& folder()
     return dir;
 }
 
+// The generated tables; closed before the application object goes.
+std::map<int, std::unique_ptr<RelayDatabase>>& tables()
+{
+    static std::map<int, std::unique_ptr<RelayDatabase>> all;
+    return all;
+}
+
 // A table of `n` records with values of every kind, the descriptions varied.
 RelayDatabase& table(int n)
 {
-    static std::map<int, std::unique_ptr<RelayDatabase>> tables;
-    auto& db = tables[n];
+    auto& db = tables()[n];
     if (db)
         return *db;
     db = std::make_unique<RelayDatabase>(QStringLiteral("bench_%1").arg(n));
@@ -169,5 +175,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tables().clear();
     return 0;
 }

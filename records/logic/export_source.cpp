@@ -9,6 +9,24 @@ QString exportStampText(const QDateTime& t)
 
 QDateTime parseExportStamp(const QString& text)
 {
+    // The export form read by hand: QDateTime::fromString costs more than a whole row.
+    if (text.size() == 23 && text[4] == u'/' && text[7] == u'/' && text[10] == u' ' &&
+        text[13] == u':' && text[16] == u':' && text[19] == u'.') {
+        auto number = [&](int at, int digits) {
+            int v = 0;
+            for (int i = at; i < at + digits; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     QDateTime t = QDateTime::fromString(text, QLatin1String(ExportStampFormat));
     if (!t.isValid())
         t = QDateTime::fromString(text, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
