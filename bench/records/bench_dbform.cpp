@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -40,8 +41,8 @@ namespace {
 
 constexpr int Records = 100000;
 
-const char* const Drives[] = {"Conveyor", "Cooling Pump", "Fan", "Crusher", "Slurry Pump",
-                              "Compressor", "Mill", "Hoist"};
+const char* const Drives[] = {"Conveyor",    "Cooling Pump", "Fan",  "Crusher",
+                              "Slurry Pump", "Compressor",   "Mill", "Hoist"};
 
 // A record as a save makes it: one drive in four is a pump.
 QVariantList makeRecord(int i, const QDateTime& stamp)
@@ -49,10 +50,18 @@ QVariantList makeRecord(int i, const QDateTime& stamp)
     QVariantList v(PositionalFieldCount);
     for (int f = 0; f < PositionalFieldCount; ++f) {
         switch (fieldKind(f)) {
-        case Kind::DateTime: v[f] = stamp; break;
-        case Kind::Boolean: v[f] = (i + f) % 3 == 0; break;
-        case Kind::Number: v[f] = QString::number((i * 7 + f) % 250); break;
-        case Kind::Text: v[f] = QStringLiteral("0:0%1:00").arg(f % 10); break;
+        case Kind::DateTime:
+            v[f] = stamp;
+            break;
+        case Kind::Boolean:
+            v[f] = (i + f) % 3 == 0;
+            break;
+        case Kind::Number:
+            v[f] = QString::number((i * 7 + f) % 250);
+            break;
+        case Kind::Text:
+            v[f] = QStringLiteral("0:0%1:00").arg(f % 10);
+            break;
         }
     }
     v[1] = QString::number(10000000 + i * 37 % 90000000);
@@ -197,8 +206,7 @@ void BM_SaveWithListReRun(benchmark::State& state)
     ShownValues shown;
     shown.description = QStringLiteral("Bench Pump");
     for (auto _ : state) {
-        saveRecord(p.db->ZK_DB1,
-                   saveValues(p.main->state(), shown, QDateTime::currentDateTime()));
+        saveRecord(p.db->ZK_DB1, saveValues(p.main->state(), shown, QDateTime::currentDateTime()));
         p.db->DBGrid1->viewport()->repaint();
     }
     p.db->reject();
@@ -250,8 +258,7 @@ int memory(int count, bool toLast)
     std::printf("records %d: resident before show %ld KiB, shown%s %ld KiB, window holds "
                 "%.1f MiB (%d rows fetched)\n",
                 count, before, toLast ? " and at the last record" : "", after,
-                (after - before) / 1024.0,
-                p.db->DBGrid1->model()->rowCount());
+                (after - before) / 1024.0, p.db->DBGrid1->model()->rowCount());
     p.db->reject();
     return 0;
 }
@@ -267,7 +274,6 @@ long residentKiB()
     return 0;
 }
 
-
 int screenshot(const QString& file, int count)
 {
     Program p(count);
@@ -275,7 +281,10 @@ int screenshot(const QString& file, int count)
     QApplication::processEvents();
     p.db->DBGrid1->selectRow(0);
     QApplication::processEvents();
-    const bool ok = p.db->grab().save(file);
+    // The window, and its whole record pane beside it ("<name>-pane.png").
+    QString paneFile = file;
+    paneFile.insert(paneFile.lastIndexOf(QLatin1Char('.')), QStringLiteral("-pane"));
+    const bool ok = p.db->grab().save(file) && p.db->ScrollBox1->widget()->grab().save(paneFile);
     p.db->reject();
     return ok ? 0 : 1;
 }

@@ -22,8 +22,7 @@ QVariantList saveValues(const zkfront::MainState& state, const ShownValues& show
     v << settings.MaxLoadSetting() << settings.MinLoadSetting() << settings.ThermalCurveClass()
       << settings.ELTripLevel() << settings.ELTripDelay() << settings.LineVoltage()
       << settings.PTCTripLevel() << settings.PTCTripDelay() << settings.UnbalTripLevel()
-      << settings.UnbalTripDelay() << settings.MinLoadTripDelay()
-      << settings.MinLoadResetDelay();
+      << settings.UnbalTripDelay() << settings.MinLoadTripDelay() << settings.MinLoadResetDelay();
     for (const QString& bits : {settings.OptionBits1(), settings.OptionBits2()})
         for (int bit = 0; bit < 8; ++bit)
             v << zkfront::TzkSettings::BitTest(bits, bit);

@@ -22,13 +22,13 @@ struct ShownValues {
     QString r3Timer;
     std::array<bool, 16> r2Map{}; // cbR2_0 .. cbR2_15
     std::array<bool, 16> r3Map{}; // cbR3_0 .. cbR3_15
-    QString controlD;    // Control_D: the selected in-service option
-    QString extRelay2;   // Control_D_R2
-    QString extRelay3;   // Control_D_R3
-    bool ptcAlarm = false;      // cbControl_D_ALF4
-    bool unbalAlarm = false;    // cbControl_D_ALF3
-    bool minLoadAlarm = false;  // cbControl_D_ALF2
-    bool overloadAlarm = false; // cbControl_D_ALF1
+    QString controlD;             // Control_D: the selected in-service option
+    QString extRelay2;            // Control_D_R2
+    QString extRelay3;            // Control_D_R3
+    bool ptcAlarm = false;        // cbControl_D_ALF4
+    bool unbalAlarm = false;      // cbControl_D_ALF3
+    bool minLoadAlarm = false;    // cbControl_D_ALF2
+    bool overloadAlarm = false;   // cbControl_D_ALF1
 };
 
 // Fields 1 to 96 in order: the stamp `now`, the shown texts and the data objects' values.

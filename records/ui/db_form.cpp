@@ -159,8 +159,7 @@ TdbForm2::TdbForm2(zkfront::TForm1* main, zkfront::TfDLOptions* dlOptions, QWidg
             });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), DBGrid1);
     deleteKey->setContext(Qt::WidgetShortcut);
-    connect(deleteKey, &QShortcut::activated, this,
-            [this] { DBNavigator1Click(nbDelete); });
+    connect(deleteKey, &QShortcut::activated, this, [this] { DBNavigator1Click(nbDelete); });
     // An ending program still asks about a typed change.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (editing_)
@@ -346,9 +345,9 @@ bool TdbForm2::settleEdits(bool mayCancel)
     QList<suite::Button> buttons{suite::Button::Yes, suite::Button::No};
     if (mayCancel)
         buttons << suite::Button::Cancel;
-    const suite::Button answer = suite::Dialogs::get().message(
-        QStringLiteral("Post the changes made to this record?"), suite::Icon::Confirmation,
-        buttons);
+    const suite::Button answer =
+        suite::Dialogs::get().message(QStringLiteral("Post the changes made to this record?"),
+                                      suite::Icon::Confirmation, buttons);
     if (answer == suite::Button::Yes)
         return post() || !mayCancel;
     if (answer == suite::Button::No) {

@@ -63,11 +63,11 @@ public:
 
     // The tools' entries; an empty entry makes its button do nothing.
     struct Tools {
-        std::function<void()> exportList;  // "Export"
-        std::function<void()> import;      // "Import"
-        std::function<void()> preview;     // "Preview Report"
-        std::function<void()> print;       // print button
-        std::function<void()> download;    // "Download"
+        std::function<void()> exportList;   // "Export"
+        std::function<void()> import;       // "Import"
+        std::function<void()> preview;      // "Preview Report"
+        std::function<void()> print;        // print button
+        std::function<void()> download;     // "Download"
         std::function<void()> downloadTick; // one TxTimer step
     } tools;
 
@@ -93,8 +93,18 @@ public:
     QTimer* TxTimer;
 
     // Navigator buttons, in their order on the bar.
-    enum NavButton { nbFirst, nbPrior, nbNext, nbLast, nbDelete, nbEdit, nbPost, nbCancel,
-                     nbRefresh, NavButtonCount };
+    enum NavButton {
+        nbFirst,
+        nbPrior,
+        nbNext,
+        nbLast,
+        nbDelete,
+        nbEdit,
+        nbPost,
+        nbCancel,
+        nbRefresh,
+        NavButtonCount
+    };
     QWidget* DBNavigator;
     QToolButton* navButton[NavButtonCount];
     QTableView* DBGrid1;
@@ -148,8 +158,7 @@ private:
     QLineEdit* createEdit(QGridLayout* grid, int row, int column, const char* caption,
                           const char* name, const char* field, bool editable = false,
                           const char* labelName = nullptr);
-    QCheckBox* createCheck(QWidget* parent, const QString& caption, const QString& name,
-                           int field);
+    QCheckBox* createCheck(QWidget* parent, const QString& caption, const QString& name, int field);
     void applyGridColumns();
     void showCurrent();
     void updateNavigator();

@@ -128,20 +128,27 @@ QWidget* TdbForm2::createRecordPane()
     createEdit(sGrid, 9, 0, "UnbalTripDelay", "DBEdit10", "S_UnbalTripDelay");
     createEdit(sGrid, 10, 0, "MinLoadTripDly", "DBEdit11", "S_MinLoadTripDelay");
     createEdit(sGrid, 11, 0, "MinLdRstDelay", "DBEdit12", "S_MinLoadResetDelay");
-    DBlbMinLdRstDly = oneLineList(settings, "DBlbMinLdRstDly",
-                                  {"Manual", "10sec", "5min", "10min", "20min", "30min", "45min",
-                                   "1hr", "3hr", "6hr"});
+    DBlbMinLdRstDly = oneLineList(
+        settings, "DBlbMinLdRstDly",
+        {"Manual", "10sec", "5min", "10min", "20min", "30min", "45min", "1hr", "3hr", "6hr"});
     sGrid->addWidget(DBlbMinLdRstDly, 11, 2);
     bindings_.push_back({DBlbMinLdRstDly, indexOf(QStringLiteral("S_MinLoadResetDelay"))});
-    static constexpr const char* OptionCaptions[16] = {
-        "Thermal Reset Automatic",     "Min Load Disable",
-        "Min Load Auto Reset Disable", "Under Voltage Trip Disable",
-        "FailSafe on Relay 1 Disable", "Unbalance Disable",
-        "Phase Rotation Disable",      "Running Stall Disable",
-        "Earth Leakage Trip Disable",  "PTC 1   Disable",
-        "PTC 2   Disable",             "PTC 3   Disable",
-        "Over Voltage Trip Disable",   "Single Phase Disable",
-        "Earth Fault Disable",         "Short Circuit Disable"};
+    static constexpr const char* OptionCaptions[16] = {"Thermal Reset Automatic",
+                                                       "Min Load Disable",
+                                                       "Min Load Auto Reset Disable",
+                                                       "Under Voltage Trip Disable",
+                                                       "FailSafe on Relay 1 Disable",
+                                                       "Unbalance Disable",
+                                                       "Phase Rotation Disable",
+                                                       "Running Stall Disable",
+                                                       "Earth Leakage Trip Disable",
+                                                       "PTC 1   Disable",
+                                                       "PTC 2   Disable",
+                                                       "PTC 3   Disable",
+                                                       "Over Voltage Trip Disable",
+                                                       "Single Phase Disable",
+                                                       "Earth Fault Disable",
+                                                       "Short Circuit Disable"};
     const int firstOption = indexOf(QStringLiteral("S_AutoManualSwitch"));
     for (int i = 0; i < 16; ++i)
         sGrid->addWidget(createCheck(settings, QLatin1String(OptionCaptions[i]),
@@ -189,10 +196,13 @@ QWidget* TdbForm2::createRecordPane()
             const QByteArray c = caption.toLatin1();
             const QByteArray name = QStringLiteral("DBEdit%1").arg(base + offset).toLatin1();
             const QByteArray f = field.toLatin1();
-            createEdit(fGrid, 3 + 3 * (n - 1) + offset, 0, c.constData(), name.constData(),
-                       f.constData());
+            return createEdit(fGrid, 3 + 3 * (n - 1) + offset, 0, c.constData(), name.constData(),
+                              f.constData());
         };
-        make(0, QStringLiteral("LastFault%1").arg(n), QStringLiteral("L_LastFault%1").arg(n));
+        QLineEdit* text =
+            make(0, QStringLiteral("LastFault%1").arg(n), QStringLiteral("L_LastFault%1").arg(n));
+        text->setMinimumWidth(
+            text->fontMetrics().horizontalAdvance(QStringLiteral("Frozen Contact Trip")) + 12);
         make(1, QStringLiteral("LF%1Date").arg(n), QStringLiteral("L_LF%1Date").arg(n));
         make(2, QStringLiteral("LF%1Time").arg(n), QStringLiteral("L_LF%1Time").arg(n));
     }
@@ -207,23 +217,26 @@ QWidget* TdbForm2::createRecordPane()
         createEdit(grid, 0, 0, caption.constData(), timerName, field.constData());
         const int first = indexOf(QStringLiteral("IO_R%1_0000").arg(relay));
         for (int k = 0; k < 16; ++k)
-            grid->addWidget(createCheck(box,
-                                        QStringLiteral("R%1_%2").arg(relay).arg(
-                                            QLatin1String(MapEndings[k])),
-                                        QStringLiteral("DBCheckBox%1").arg(firstBox + k),
-                                        first + k),
-                            1 + k % 8, k / 8);
+            grid->addWidget(
+                createCheck(box,
+                            QStringLiteral("R%1_%2").arg(relay).arg(QLatin1String(MapEndings[k])),
+                            QStringLiteral("DBCheckBox%1").arg(firstBox + k), first + k),
+                1 + k % 8, k / 8);
         return std::pair{box, grid};
     };
     auto [r2, r2Grid] = ioMap(2, "I/O Map for R2", "gbIOMapR2", "DBEdit37", 1);
     auto [r3, r3Grid] = ioMap(3, "I/O Map for R3", "gbIOMapR3", "DBEdit38", 17);
     (void)r2Grid;
-    createEdit(r3Grid, 9, 0, "Relay 3 Energize on InSevice", "Cntrl_D", "IO_Control_D");
-    createEdit(r3Grid, 10, 0, "Exended Option on Relay 2", "ExtR2", "IO_ExtRelay2");
-    createEdit(r3Grid, 11, 0, "Exended Option on Relay 3", "ExtR3", "IO_ExtRelay3");
-    static constexpr const char* AlarmCaptions[4] = {
-        "R3 on PTC Alarm", "R3 on Unbalanced Alarm", "R3 on Minimum Load Alarm",
-        "R3 on Overload Alarm"};
+    for (QLineEdit* option :
+         {createEdit(r3Grid, 9, 0, "Relay 3 Energize on InSevice", "Cntrl_D", "IO_Control_D"),
+          createEdit(r3Grid, 10, 0, "Exended Option on Relay 2", "ExtR2", "IO_ExtRelay2"),
+          createEdit(r3Grid, 11, 0, "Exended Option on Relay 3", "ExtR3", "IO_ExtRelay3")})
+        option->setMinimumWidth(
+            option->fontMetrics().horizontalAdvance(QStringLiteral("Relay 2 & 3 and InService")) +
+            12);
+    static constexpr const char* AlarmCaptions[4] = {"R3 on PTC Alarm", "R3 on Unbalanced Alarm",
+                                                     "R3 on Minimum Load Alarm",
+                                                     "R3 on Overload Alarm"};
     const int firstAlarm = indexOf(QStringLiteral("IO_R3_PTC"));
     for (int i = 0; i < 4; ++i)
         r3Grid->addWidget(createCheck(r3, QLatin1String(AlarmCaptions[i]),

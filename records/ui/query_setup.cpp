@@ -43,15 +43,15 @@ TfQuerySetup::TfQuerySetup(QWidget* parent)
 
     rgQueryOption = named(new QGroupBox(QStringLiteral("Fixed Queries"), this), "rgQueryOption");
     rbViewAll = named(new QRadioButton(QStringLiteral("View All"), rgQueryOption), "rbViewAll");
-    rbSerNo = named(new QRadioButton(QStringLiteral("View records with Serial Number:"),
-                                     rgQueryOption),
-                    "rbSerNo");
-    rbDesc = named(new QRadioButton(QStringLiteral("View records with Description:"),
-                                    rgQueryOption),
-                   "rbDesc");
-    rbDates = named(new QRadioButton(QStringLiteral("View records from Date1 to Date2:"),
-                                     rgQueryOption),
-                    "rbDates");
+    rbSerNo =
+        named(new QRadioButton(QStringLiteral("View records with Serial Number:"), rgQueryOption),
+              "rbSerNo");
+    rbDesc =
+        named(new QRadioButton(QStringLiteral("View records with Description:"), rgQueryOption),
+              "rbDesc");
+    rbDates =
+        named(new QRadioButton(QStringLiteral("View records from Date1 to Date2:"), rgQueryOption),
+              "rbDates");
     rbViewAll->setChecked(true);
     eSerNo = named(new QLineEdit(rgQueryOption), "eSerNo");
     eDesc = named(new QLineEdit(rgQueryOption), "eDesc");

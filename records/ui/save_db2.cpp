@@ -109,8 +109,7 @@ void TSaveDB2::OKbtnClick()
     if (!database_.ZK_DB1.isOpen())
         return; // the reason is shown; the dialog stays with its description
     try {
-        saveRecord(database_.ZK_DB1,
-                   saveValues(main_.state(), shownValues(), suite::Clock::now()));
+        saveRecord(database_.ZK_DB1, saveValues(main_.state(), shownValues(), suite::Clock::now()));
     } catch (const RecordError& e) {
         database_.CloseDB();
         suite::Dialogs::error(e.message());

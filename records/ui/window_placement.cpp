@@ -69,8 +69,8 @@ void storePlacement(const QWidget& window, const QString& key)
                                                          : 0;
     s->setValue(QStringLiteral("WindowState"), state);
     if (state != 2) {
-        const QRect r = window.normalGeometry().isValid() ? window.normalGeometry()
-                                                          : window.geometry();
+        const QRect r =
+            window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
         // The frame's top left, as move() takes it.
         const QPoint frame = r.topLeft() - (window.geometry().topLeft() - window.pos());
         s->setValue(QStringLiteral("Top"), frame.y());

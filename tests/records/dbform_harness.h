@@ -68,8 +68,7 @@ struct DbFormHarness : zkfront::WindowHarness {
     std::unique_ptr<QSettings> registry() const
     {
         return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                           QStringLiteral("ZkFront"),
-                                           QStringLiteral("Registry"));
+                                           QStringLiteral("ZkFront"), QStringLiteral("Registry"));
     }
     template <class T> T* dbControl(const char* name) const { return db->findChild<T*>(name); }
 };

@@ -23,9 +23,9 @@ struct SaveValues : ::testing::Test {
     void SetUp() override
     {
         db.open(dir.filePath(QStringLiteral("Relay10.sqlite")));
-        state.Calib.Decode('s', '0', '4', '2');   // relay model 42
-        state.Calib.Decode('t', '1', '1', '7');   // software revision 117
-        state.Calib.Decode('u', '1', '0', '5');   // I-Red 105 %
+        state.Calib.Decode('s', '0', '4', '2'); // relay model 42
+        state.Calib.Decode('t', '1', '1', '7'); // software revision 117
+        state.Calib.Decode('u', '1', '0', '5'); // I-Red 105 %
         state.Settings.Decode('B', '0', '5', '0');
         state.Settings.Decode('N', '1', '2', '9'); // option byte 1: bits 0 and 7
         state.Settings.Decode('O', '0', '0', '2'); // option byte 2: bit 1
@@ -46,10 +46,7 @@ struct SaveValues : ::testing::Test {
         shown.ptcAlarm = true;
         shown.overloadAlarm = true;
     }
-    RelayRecord save()
-    {
-        return db.record(saveRecord(db, saveValues(state, shown, now)));
-    }
+    RelayRecord save() { return db.record(saveRecord(db, saveValues(state, shown, now))); }
 };
 
 TEST_F(SaveValues, TheNinetySixValuesFromTheFixtureState)

@@ -1,8 +1,8 @@
 // End to end: ZkFront's main window on the relay simulator, "Save to" stores what the pages
 // show, and "View Database" lists that record first with the same values in the record pane.
 #include "db_form.h"
-#include "query_setup.h"
 #include "qt_serial_link.h"
+#include "query_setup.h"
 #include "save_db2.h"
 #include "ui/page_actual.h"
 #include "ui/page_iomap.h"
@@ -118,20 +118,20 @@ TEST_F(DatabaseEndToEnd, SavedRelayIsListedFirstWithTheSameValues)
         d.show();
         QApplication::processEvents();
         count = db->Query1->recordCount();
-        for (const char* name : {"DBEdit14", "EditR_SerNo", "DBEdit1", "DBEdit25", "DBEdit37",
-                                 "Cntrl_D"})
+        for (const char* name :
+             {"DBEdit14", "EditR_SerNo", "DBEdit1", "DBEdit25", "DBEdit37", "Cntrl_D"})
             pane << db->findChild<QLineEdit*>(name)->text();
         pane << (db->findChild<QCheckBox*>("DBCheckBox1")->isChecked() ? QStringLiteral("ticked")
-                                                                      : QStringLiteral("clear"));
+                                                                       : QStringLiteral("clear"));
         d.reject();
         return int(QDialog::Rejected);
     });
     form->findChild<QAction*>("ViewDatabase1")->trigger();
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(pane, (QStringList{QStringLiteral("E2E Pump"), shownSerial, shownMaxLoad,
-                                 shownFault1, shownR2Timer, shownControl,
-                                 shownR2Map0 ? QStringLiteral("ticked")
-                                             : QStringLiteral("clear")}));
+    EXPECT_EQ(pane,
+              (QStringList{QStringLiteral("E2E Pump"), shownSerial, shownMaxLoad, shownFault1,
+                           shownR2Timer, shownControl,
+                           shownR2Map0 ? QStringLiteral("ticked") : QStringLiteral("clear")}));
     EXPECT_EQ(shownSerial, QStringLiteral("00012345"));
     // Closing the window starts the poll again.
     EXPECT_TRUE(comps->Timer1->isActive());

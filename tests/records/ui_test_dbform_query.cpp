@@ -20,8 +20,7 @@ struct QueryDialog : ::testing::Test, DbFormHarness {
         const QDate d(2024, 5, 10);
         insert(QDateTime(d, QTime(0, 0)), QStringLiteral("12'34"), QStringLiteral("Pump north"));
         insert(QDateTime(d, QTime(10, 0)), QStringLiteral("1234"), QStringLiteral("main PUMP"));
-        insert(QDateTime(d.addDays(1), QTime(0, 0)), QStringLiteral("5678"),
-               QStringLiteral("Fan"));
+        insert(QDateTime(d.addDays(1), QTime(0, 0)), QStringLiteral("5678"), QStringLiteral("Fan"));
         insert(QDateTime(d.addDays(-1), QTime(23, 59, 59, 999)), QStringLiteral("9999"),
                QStringLiteral("Pum"));
         db->CloseDB();
@@ -126,8 +125,8 @@ TEST_F(QueryDialog, QueryStaysAcrossClosingAndReopeningAndReRunsOnChanges)
     db->reject();
     db->show();
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Fan")});
-    db->ZK_DB1.insert(recordValues(QDateTime(QDate(2025, 1, 1), QTime(8, 0)),
-                                   QStringLiteral("1"), QStringLiteral("Fan 2")));
+    db->ZK_DB1.insert(recordValues(QDateTime(QDate(2025, 1, 1), QTime(8, 0)), QStringLiteral("1"),
+                                   QStringLiteral("Fan 2")));
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("Fan 2"), QStringLiteral("Fan")}));
     db->reject();
 }

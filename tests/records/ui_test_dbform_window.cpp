@@ -43,7 +43,10 @@ struct DbFormWindow : ::testing::Test, DbFormHarness {
         db->show();
         QApplication::processEvents();
     }
-    void nav(TdbForm2::NavButton button) { QTest::mouseClick(db->navButton[button], Qt::LeftButton); }
+    void nav(TdbForm2::NavButton button)
+    {
+        QTest::mouseClick(db->navButton[button], Qt::LeftButton);
+    }
     QString pane(const char* name) const { return dbControl<QLineEdit>(name)->text(); }
     QString gridText(int row, const char* field) const
     {
@@ -181,7 +184,8 @@ TEST_F(DbFormWindow, UnpostedChangeIsAskedAboutOnClose)
         dialogs.messages.clear();
         dialogs.answers = {k.answer};
         db->reject();
-        EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Post the changes made to this record?")});
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QStringLiteral("Post the changes made to this record?")});
         EXPECT_EQ(db->isVisible(), !k.closes);
         if (!k.closes) {
             EXPECT_TRUE(db->editing());
@@ -234,7 +238,7 @@ TEST_F(DbFormWindow, CalibrationUnlockThroughThePrompt)
     zkfront::TCalPassword prompt(form->fixedCodes());
     db->setCalibrationPrompt(&prompt);
     show();
-    static constexpr const char* Editable[] = {"DBEdRelMod", "DBEdI_red", "DBEdI_White",
+    static constexpr const char* Editable[] = {"DBEdRelMod", "DBEdI_red",   "DBEdI_White",
                                                "DBEdI_Blue", "DBEdEL_grad", "DBEdV_Fact",
                                                "DBEdRTD_Ref"};
     for (const char* name : Editable)
@@ -329,8 +333,8 @@ TEST_F(DbFormPlacement, MaximisedAtProgramEndWritesOnlyTheState)
 {
     auto reg = registry();
     reg->beginGroup(QStringLiteral("SOFTWARE/Brantis/ZK Dir10 for Windows/dbForm"));
-    for (const auto& [key, value] : {std::pair{"Top", 11}, {"Left", 12}, {"Width", 800},
-                                     {"Height", 560}, {"WindowState", 0}})
+    for (const auto& [key, value] :
+         {std::pair{"Top", 11}, {"Left", 12}, {"Width", 800}, {"Height", 560}, {"WindowState", 0}})
         reg->setValue(QLatin1String(key), value);
     reg->endGroup();
     reg->sync();

@@ -131,7 +131,8 @@ TEST_F(SaveDialog, RefusedSaveShowsWhyAndKeepsTheDialogAndItsText)
 
 TEST_F(SaveDialog, DatabaseFolderSettingAndPlacementKey)
 {
-    EXPECT_EQ(db->databaseFile(), QDir(dir.path()).filePath(QStringLiteral("DataBase/Relay10.sqlite")));
+    EXPECT_EQ(db->databaseFile(),
+              QDir(dir.path()).filePath(QStringLiteral("DataBase/Relay10.sqlite")));
     writeIni("[DataBase]\r\nPath=" + dir.filePath(QStringLiteral("elsewhere")).toUtf8() + "\r\n");
     EXPECT_EQ(db->databaseFile(), dir.filePath(QStringLiteral("elsewhere/Relay10.sqlite")));
 
