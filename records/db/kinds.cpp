@@ -1,7 +1,7 @@
 // Checking values for their fields and turning them into their stored forms and back.
 #include "relay_database.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 #include <cmath>
 
@@ -9,11 +9,40 @@ namespace records {
 
 namespace {
 
-bool isDecimal(const QString& text)
+// [+-]? (digits [. digits] | . digits) ([eE] [+-]? digits)?, digits being 0 to 9; a final line
+// feed is let through, as the pattern ^...$ always did. Written out, as every number of every
+// record written passes here.
+bool isDecimal(QStringView text)
 {
-    static const QRegularExpression decimal(
-        QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
-    return decimal.match(text).hasMatch();
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    qsizetype i = 0;
+    const auto sign = [&] {
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+    };
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - start;
+    };
+    sign();
+    const qsizetype whole = digits();
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        if (digits() == 0 && whole == 0)
+            return false;
+    } else if (whole == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        sign();
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
 }
 
 const char* kindName(Kind kind)
@@ -35,6 +64,28 @@ const char* kindName(Kind kind)
 }
 
 } // namespace
+
+QString stampText(const QDateTime& t)
+{
+    // Formatting by hand: a stamp is made for every record written and every stamp looked up.
+    const QDate d = t.date();
+    if (!t.isValid() || d.year() < 1 || d.year() > 9999)
+        return t.toString(QLatin1String(StampFormat));
+    const QTime c = t.time();
+    char text[] = "yyyy-MM-dd HH:mm:ss.zzz";
+    const auto put = [&text](int at, int value, int width) {
+        for (int k = width - 1; k >= 0; --k, value /= 10)
+            text[at + k] = char('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    put(5, d.month(), 2);
+    put(8, d.day(), 2);
+    put(11, c.hour(), 2);
+    put(14, c.minute(), 2);
+    put(17, c.second(), 2);
+    put(20, c.msec(), 3);
+    return QString::fromLatin1(text, sizeof text - 1);
+}
 
 QDateTime parseStamp(const QString& text)
 {

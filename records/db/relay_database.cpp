@@ -1,5 +1,7 @@
 #include "relay_database.h"
 
+#include "sqlite_statement.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -143,8 +145,8 @@ void RelayDatabase::close()
     if (!QSqlDatabase::contains(name_))
         return;
     emit aboutToClose();
-    insertQuery_.reset();
-    stampQuery_.reset();
+    insertStatement_.reset();
+    stampStatement_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         db.close();
@@ -212,22 +214,20 @@ qint64 RelayDatabase::insert(const QVariantList& values)
     for (int f = 0; f < FieldCount; ++f)
         stored << (f < values.size() ? toStorage(f, values[f]) : QVariant());
 
-    if (!insertQuery_) {
-        insertQuery_ = std::make_unique<QSqlQuery>(connection());
+    if (!insertStatement_) {
         QStringList marks;
         for (int f = 0; f < FieldCount; ++f)
             marks << QStringLiteral("?");
-        if (!insertQuery_->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(QLatin1String(TableName), columnList(),
-                                            marks.join(QLatin1Char(',')))))
-            throw RecordError(lastError(*insertQuery_));
+        insertStatement_ = std::make_unique<SqliteStatement>(
+            connection(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(QLatin1String(TableName), columnList(),
+                                   marks.join(QLatin1Char(','))));
     }
     for (int f = 0; f < FieldCount; ++f)
-        insertQuery_->bindValue(f, stored[f]);
-    if (!insertQuery_->exec())
-        throw RecordError(lastError(*insertQuery_));
-    const qint64 rowid = insertQuery_->lastInsertId().toLongLong();
-    insertQuery_->finish();
+        insertStatement_->bind(f, stored[f]);
+    insertStatement_->step();
+    const qint64 rowid = insertStatement_->lastInsertRowid();
+    insertStatement_->reset();
     notifyChanged();
     return rowid;
 }
@@ -285,17 +285,13 @@ RelayRecord RelayDatabase::record(qint64 rowid) const
 bool RelayDatabase::stampExists(const QDateTime& stamp) const
 {
     auto* self = const_cast<RelayDatabase*>(this);
-    if (!stampQuery_) {
-        self->stampQuery_ = std::make_unique<QSqlQuery>(connection());
-        stampQuery_->setForwardOnly(true);
-        stampQuery_->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE R_LastUpdate = ? LIMIT 1")
-                                 .arg(QLatin1String(TableName)));
-    }
-    stampQuery_->bindValue(0, stampText(stamp));
-    if (!stampQuery_->exec())
-        throw RecordError(lastError(*stampQuery_));
-    const bool found = stampQuery_->next();
-    stampQuery_->finish();
+    if (!stampStatement_)
+        self->stampStatement_ = std::make_unique<SqliteStatement>(
+            connection(), QStringLiteral("SELECT 1 FROM %1 WHERE R_LastUpdate = ? LIMIT 1")
+                              .arg(QLatin1String(TableName)));
+    stampStatement_->bind(0, stampText(stamp));
+    const bool found = stampStatement_->step();
+    stampStatement_->reset();
     return found;
 }
 

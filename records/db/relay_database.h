@@ -27,6 +27,8 @@
 
 namespace records {
 
+class SqliteStatement;
+
 inline constexpr const char* DatabaseFileName = "Relay10.sqlite";
 inline constexpr const char* TableName = "Relay10";
 inline constexpr int SchemaVersion = 1;
@@ -60,7 +62,8 @@ QVariant toStorage(int field, const QVariant& value);
 QString displayText(int field, const QVariant& stored);
 // Date-time of a stamp text (invalid when it is none).
 QDateTime parseStamp(const QString& text);
-inline QString stampText(const QDateTime& t) { return t.toString(QLatin1String(StampFormat)); }
+// The stored form of a date-time: its date and time of day as they read, in StampFormat.
+QString stampText(const QDateTime& t);
 
 // One row of the table as stored, with its SQLite rowid.
 struct RelayRecord {
@@ -192,8 +195,9 @@ private:
 
     QString name_;
     QString path_;
-    std::unique_ptr<QSqlQuery> insertQuery_; // prepared once per connection
-    std::unique_ptr<QSqlQuery> stampQuery_;
+    // Prepared once per connection, on SQLite itself: an import writes and probes many records.
+    std::unique_ptr<SqliteStatement> insertStatement_;
+    std::unique_ptr<SqliteStatement> stampStatement_;
     int transactionDepth_ = 0;
     bool changedInTransaction_ = false;
     bool doomed_ = false; // a nested scope failed: the outer commit must not store the rest

@@ -1,0 +1,80 @@
+#include "sqlite_statement.h"
+
+#include "relay_database.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace records {
+
+SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        db_ = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db_)
+        throw RecordError(QStringLiteral("The relay record database is not open."));
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+        fail();
+    texts_.resize(size_t(sqlite3_bind_parameter_count(stmt_)));
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void SqliteStatement::fail() const
+{
+    throw RecordError(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::UnknownType: rc = sqlite3_bind_null(stmt_, index + 1); break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(stmt_, index + 1, value.toLongLong());
+        break;
+    case QMetaType::Double: rc = sqlite3_bind_double(stmt_, index + 1, value.toDouble()); break;
+    default: {
+        QByteArray& text = texts_.at(size_t(index));
+        text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt_, index + 1, text.constData(), int(text.size()),
+                               SQLITE_STATIC);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail();
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_reset(stmt_);
+    throw RecordError(message);
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(stmt_);
+}
+
+qint64 SqliteStatement::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+} // namespace records
