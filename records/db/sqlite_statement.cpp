@@ -35,19 +35,22 @@ void SqliteStatement::bind(int index, const QVariant& value)
 {
     int rc = SQLITE_OK;
     switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
-    case QMetaType::UnknownType: rc = sqlite3_bind_null(stmt_, index + 1); break;
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(stmt_, index + 1);
+        break;
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
         rc = sqlite3_bind_int64(stmt_, index + 1, value.toLongLong());
         break;
-    case QMetaType::Double: rc = sqlite3_bind_double(stmt_, index + 1, value.toDouble()); break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt_, index + 1, value.toDouble());
+        break;
     default: {
         QByteArray& text = texts_.at(size_t(index));
         text = value.toString().toUtf8();
-        rc = sqlite3_bind_text(stmt_, index + 1, text.constData(), int(text.size()),
-                               SQLITE_STATIC);
+        rc = sqlite3_bind_text(stmt_, index + 1, text.constData(), int(text.size()), SQLITE_STATIC);
         break;
     }
     }
