@@ -44,8 +44,12 @@ QString generatedFile(const QTemporaryDir& dir, int lines)
             case Kind::DateTime:
                 row << start.addSecs(i).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
                 break;
-            case Kind::Number: row << QString::number((i * 7 + k) % 1000) + QStringLiteral(".5"); break;
-            case Kind::Boolean: row << ((i + k) % 3 ? QStringLiteral("True") : QStringLiteral("False")); break;
+            case Kind::Number:
+                row << QString::number((i * 7 + k) % 1000) + QStringLiteral(".5");
+                break;
+            case Kind::Boolean:
+                row << ((i + k) % 3 ? QStringLiteral("True") : QStringLiteral("False"));
+                break;
             case Kind::Text:
                 row << (k == 3 ? QStringLiteral("\"Pump %1, Line 2\"").arg(i)
                                : QStringLiteral("T%1-%2").arg(k).arg(i));
@@ -69,7 +73,8 @@ void BM_ImportCsv(benchmark::State& state)
     const QString file = generatedFile(workDir(), lines);
     int run = 0;
     for (auto _ : state) {
-        const QString dbPath = workDir().filePath(QStringLiteral("ours%1_%2.sqlite").arg(lines).arg(run++));
+        const QString dbPath =
+            workDir().filePath(QStringLiteral("ours%1_%2.sqlite").arg(lines).arg(run++));
         RelayDatabase db(QStringLiteral("bench_import_%1").arg(run));
         db.open(dbPath);
         QElapsedTimer t;
@@ -98,7 +103,8 @@ void BM_SqliteShellImport(benchmark::State& state)
     }
     int run = 0;
     for (auto _ : state) {
-        const QString dbPath = workDir().filePath(QStringLiteral("shell%1_%2.sqlite").arg(lines).arg(run++));
+        const QString dbPath =
+            workDir().filePath(QStringLiteral("shell%1_%2.sqlite").arg(lines).arg(run++));
         QElapsedTimer t;
         t.start();
         QProcess p;
@@ -134,9 +140,23 @@ void BM_PreviewLoad(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ImportCsv)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteShellImport)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewLoad)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCsv)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteShellImport)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewLoad)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

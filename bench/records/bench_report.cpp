@@ -48,10 +48,18 @@ struct Filled {
             QVariantList values;
             for (int k = 0; k < FieldCount; ++k) {
                 switch (fieldKind(k)) {
-                case Kind::DateTime: values << start.addSecs(i); break;
-                case Kind::Number: values << QString::number((i + k) % 500); break;
-                case Kind::Boolean: values << ((i + k) % 2 == 0); break;
-                case Kind::Text: values << QStringLiteral("Text %1-%2").arg(k).arg(i); break;
+                case Kind::DateTime:
+                    values << start.addSecs(i);
+                    break;
+                case Kind::Number:
+                    values << QString::number((i + k) % 500);
+                    break;
+                case Kind::Boolean:
+                    values << ((i + k) % 2 == 0);
+                    break;
+                case Kind::Text:
+                    values << QStringLiteral("Text %1-%2").arg(k).arg(i);
+                    break;
                 }
             }
             db.insert(values);
@@ -65,8 +73,7 @@ void BM_ReportPdfPages(benchmark::State& state)
 {
     const int pages = int(state.range(0));
     Filled data(pages);
-    const ReportSource source{data.list.recordCount(),
-                              [&](int row) { return data.list.at(row); }};
+    const ReportSource source{data.list.recordCount(), [&](int row) { return data.list.at(row); }};
     for (auto _ : state) {
         if (!writeRecordReportPdf(data.dir.filePath(QStringLiteral("r.pdf")), source,
                                   QDateTime::currentDateTime()))

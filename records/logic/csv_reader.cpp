@@ -136,8 +136,8 @@ QString NextDelimitedToken(const QString& s, const QString& delimiters, int& i)
 QStringList splitDelimitedLine(const QString& line, QChar delimiter)
 {
     QStringList fields;
-    splitRecord(QStringView(line), [delimiter](QChar c) { return c == delimiter; }, true,
-                &fields);
+    splitRecord(
+        QStringView(line), [delimiter](QChar c) { return c == delimiter; }, true, &fields);
     return fields;
 }
 
@@ -227,8 +227,9 @@ const QStringList& CsvDocument::fields(int row) const
     if (row != cachedRow_) {
         const Row& r = rows_[size_t(row)];
         cached_.clear();
-        splitRecord(QStringView(text_).mid(r.start, r.length),
-                    [d = delimiter_](QChar c) { return c == d; }, r.lineOnly, &cached_);
+        splitRecord(
+            QStringView(text_).mid(r.start, r.length), [d = delimiter_](QChar c) { return c == d; },
+            r.lineOnly, &cached_);
         cachedRow_ = row;
     }
     return cached_;

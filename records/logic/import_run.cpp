@@ -41,8 +41,8 @@ QVariantList rowValues(const QStringList& columns)
         // date-time keeps it exactly that and spares a time-zone look-up per record.
         const auto wall = readWallClock(text);
         // toStorage refuses the text with the message that names the field and the value.
-        values[0] = wall ? QVariant(QDateTime(wall->first, wall->second, Qt::UTC))
-                         : toStorage(0, text);
+        values[0] =
+            wall ? QVariant(QDateTime(wall->first, wall->second, Qt::UTC)) : toStorage(0, text);
     }
     return values;
 }
@@ -177,10 +177,9 @@ ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const Imp
         RelayDatabase::Transaction transaction(db);
         for (; row < rows; ++row) {
             QVariantList values = rowValues(doc.fields(row));
-            const qint64 rowid =
-                options.overwrite && values[0].typeId() == QMetaType::QDateTime
-                    ? rowidOfStamp(db, values[0].toDateTime())
-                    : -1;
+            const qint64 rowid = options.overwrite && values[0].typeId() == QMetaType::QDateTime
+                                     ? rowidOfStamp(db, values[0].toDateTime())
+                                     : -1;
             if (rowid >= 0) {
                 QList<QPair<int, QVariant>> changes;
                 changes.reserve(PositionalFieldCount);
@@ -198,8 +197,9 @@ ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const Imp
         transaction.commit();
     } catch (const RecordError& e) {
         outcome.ok = false;
-        outcome.error = row < rows ? QStringLiteral("Line %1: %2").arg(doc.lineNumber(row)).arg(e.message())
-                                   : e.message();
+        outcome.error =
+            row < rows ? QStringLiteral("Line %1: %2").arg(doc.lineNumber(row)).arg(e.message())
+                       : e.message();
         outcome.added = outcome.replaced = 0;
     }
     return outcome;

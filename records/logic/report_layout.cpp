@@ -115,7 +115,10 @@ const Fault faults[] = {
     {"Post Previous Fault ", ":", "L_LastFault3", "L_LF3Date", "L_LF3Time"},
     {"Post, Post Previous ", "Fault :", "L_LastFault4", "L_LF4Date", "L_LF4Time"}};
 
-QString latin(const char* s) { return QString::fromLatin1(s); }
+QString latin(const char* s)
+{
+    return QString::fromLatin1(s);
+}
 
 // Draws texts at positions in millimetres from the top-left corner of the printable area.
 class PageWriter {
@@ -172,8 +175,7 @@ class RecordPage {
 public:
     RecordPage(PageWriter& w, const RelayRecord& r) : w_(w), r_(r) {}
 
-    template <size_t N>
-    double column(const Item (&items)[N], double x, double xValue, double y)
+    template <size_t N> double column(const Item (&items)[N], double x, double xValue, double y)
     {
         for (const Item& item : items) {
             w_.text(x, y, latin(item.caption));
@@ -203,15 +205,15 @@ public:
         double y = 13;
         w_.text(0, y, QStringLiteral("Callibration Settings:"), PageWriter::Heading);
         y += 6;
-        const double calibEnd = std::max(column(calibrationLeft, 0, 45, y),
-                                         column(calibrationRight, 95, 140, y));
+        const double calibEnd =
+            std::max(column(calibrationLeft, 0, 45, y), column(calibrationRight, 95, 140, y));
 
         // 3. Relay settings.
         y = calibEnd + 2;
         w_.text(0, y, QStringLiteral("Relay settings:"), PageWriter::Heading);
         y += 6;
-        const double settingsEnd = std::max(column(settingsLeft, 0, 45, y),
-                                            column(settingsRight, 95, 140, y));
+        const double settingsEnd =
+            std::max(column(settingsLeft, 0, 45, y), column(settingsRight, 95, 140, y));
 
         // 4. Last fault report.
         y = settingsEnd + 2;
@@ -263,10 +265,12 @@ private:
     QString valueOf(const Item& item, int field) const
     {
         switch (item.show) {
-        case Show::Revision: return reportRevisionName(r_.text(field));
+        case Show::Revision:
+            return reportRevisionName(r_.text(field));
         case Show::Flag:
             return reportFlagText(latin(item.field), r_.values[size_t(field)].toInt() != 0);
-        case Show::Value: break;
+        case Show::Value:
+            break;
         }
         const QString value = r_.text(field);
         return item.unit ? value + u' ' + latin(item.unit) : value;
@@ -294,8 +298,8 @@ QString reportRevisionName(const QString& storedCode)
     if (!ok || value != std::floor(value) || value < 0 || value > 255)
         return QStringLiteral("N/A");
     const int code = int(value);
-    const bool named = (code >= 8 && code <= 10) || (code >= 145 && code <= 153) ||
-                       (code >= 161 && code <= 175);
+    const bool named =
+        (code >= 8 && code <= 10) || (code >= 145 && code <= 153) || (code >= 161 && code <= 175);
     if (!named)
         return QStringLiteral("N/A");
     // The front end names the lettered codes in small letters; the report prints capitals.
@@ -306,7 +310,8 @@ QString reportRevisionName(const QString& storedCode)
 
 QString reportFlagText(const QString& field, bool value)
 {
-    const bool enables = field.compare(QLatin1String("S_AutoManualSwitch"), Qt::CaseInsensitive) == 0;
+    const bool enables =
+        field.compare(QLatin1String("S_AutoManualSwitch"), Qt::CaseInsensitive) == 0;
     return value == enables ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
 }
 

@@ -30,8 +30,7 @@ namespace records {
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
+template <typename W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -280,20 +279,19 @@ void TfImportCSV::importRows()
     QElapsedTimer sinceFollow;
     sinceFollow.start();
     bool followed = false;
-    const ImportOutcome outcome =
-        importRecords(db_, doc, options, [&](int rec, int pct) {
-            record = rec;
-            percent = pct;
-            if (sinceFollow.elapsed() < FollowIntervalMs)
-                return;
-            show();
-            if (list_) {
-                list_->reRun();
-                followed = true;
-            }
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceFollow.restart();
-        });
+    const ImportOutcome outcome = importRecords(db_, doc, options, [&](int rec, int pct) {
+        record = rec;
+        percent = pct;
+        if (sinceFollow.elapsed() < FollowIntervalMs)
+            return;
+        show();
+        if (list_) {
+            list_->reRun();
+            followed = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceFollow.restart();
+    });
     if (!outcome.ok) {
         // Nothing was stored: the counters and the list say so.
         record = 0;

@@ -60,8 +60,8 @@ TReportPreview::TReportPreview(ReportSource source, QDateTime printedAt,
     bClose = button("bClose", QStringLiteral("Close"), QStringLiteral("Close the preview"));
 
     auto* bar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{bFirst, bPrior, sePage, lPageCount,
-                                                       bNextPage, bLast, bZoomOut, bZoomIn})
+    for (QWidget* w : std::initializer_list<QWidget*>{bFirst, bPrior, sePage, lPageCount, bNextPage,
+                                                      bLast, bZoomOut, bZoomIn})
         bar->addWidget(w);
     bar->addStretch(1);
     bar->addWidget(bPrint);

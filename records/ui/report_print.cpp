@@ -26,8 +26,7 @@ void prepare(QPrinter& printer)
 // Keeps the list's current record across the report, which may fetch rows as it walks them.
 class CurrentRecordKept {
 public:
-    explicit CurrentRecordKept(RecordList* list)
-        : list_(list), row_(list ? list->currentRow() : -1)
+    explicit CurrentRecordKept(RecordList* list) : list_(list), row_(list ? list->currentRow() : -1)
     {
     }
     ~CurrentRecordKept()
@@ -77,7 +76,8 @@ bool TPrintDB4::paint(QPrinter& printer)
 void TPrintDB4::preview()
 {
     CurrentRecordKept kept(list_);
-    TReportPreview dialog(source(), suite::Clock::now(), [this] { printDialog(1, 0); }, window_);
+    TReportPreview dialog(
+        source(), suite::Clock::now(), [this] { printDialog(1, 0); }, window_);
     suite::Dialogs::get().exec(dialog);
 }
 

@@ -17,10 +17,18 @@ inline QStringList recordFields(const QDateTime& stamp, const QString& serNo)
     QStringList f;
     for (int k = 0; k < PositionalFieldCount; ++k) {
         switch (fieldKind(k)) {
-        case Kind::DateTime: f << stamp.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")); break;
-        case Kind::Number: f << QString::number(k) + QStringLiteral(".50"); break;
-        case Kind::Boolean: f << (k % 2 ? QStringLiteral("True") : QStringLiteral("false")); break;
-        case Kind::Text: f << QStringLiteral("t%1").arg(k); break;
+        case Kind::DateTime:
+            f << stamp.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+            break;
+        case Kind::Number:
+            f << QString::number(k) + QStringLiteral(".50");
+            break;
+        case Kind::Boolean:
+            f << (k % 2 ? QStringLiteral("True") : QStringLiteral("false"));
+            break;
+        case Kind::Text:
+            f << QStringLiteral("t%1").arg(k);
+            break;
         }
     }
     f[indexOf(QStringLiteral("R_SerNo"))] = serNo;

@@ -22,10 +22,18 @@ inline RelayRecord reportRecord(const QList<QPair<QString, QString>>& changes)
     for (int k = 0; k < FieldCount; ++k) {
         QString text;
         switch (fieldKind(k)) {
-        case Kind::DateTime: text = QStringLiteral("2024-03-05 08:00:00.000"); break;
-        case Kind::Number: text = QString::number(k); break;
-        case Kind::Boolean: text = QStringLiteral("False"); break;
-        case Kind::Text: text = QStringLiteral("T%1").arg(k); break;
+        case Kind::DateTime:
+            text = QStringLiteral("2024-03-05 08:00:00.000");
+            break;
+        case Kind::Number:
+            text = QString::number(k);
+            break;
+        case Kind::Boolean:
+            text = QStringLiteral("False");
+            break;
+        case Kind::Text:
+            text = QStringLiteral("T%1").arg(k);
+            break;
         }
         r.values[size_t(k)] = toStorage(k, text);
     }
@@ -68,7 +76,7 @@ inline int pdfPages(const QString& path)
 inline bool rowShows(const QString& text, const QString& caption, const QString& value)
 {
     return QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral(R"(\s+)") +
-                              QRegularExpression::escape(value) + QStringLiteral(R"((\s|$))"),
+                                  QRegularExpression::escape(value) + QStringLiteral(R"((\s|$))"),
                               QRegularExpression::MultilineOption)
         .match(text)
         .hasMatch();

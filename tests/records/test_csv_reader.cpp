@@ -27,15 +27,16 @@ TEST(CsvReader, LineRules)
         {"TAB file read with comma", "A\tB\tC", u',', {"A\tB\tC"}},
         {"TAB delimiter", "A\tB\t\tC", u'\t', {"A", "B", "", "C"}},
         {"semicolon keeps commas", "1,5;2", u';', {"1,5", "2"}},
-        {"enclosed field loses its quotes", R"(1,2,3,"Pump 3, Line 2",5)", u',',
+        {"enclosed field loses its quotes",
+         R"(1,2,3,"Pump 3, Line 2",5)",
+         u',',
          {"1", "2", "3", "Pump 3, Line 2", "5"}},
         {"doubled quote inside", R"("say ""hi""",x)", u',', {R"(say "hi")", "x"}},
         {"enclosed empty field", R"(a,"",b)", u',', {"a", "", "b"}},
         {"text after closing quote kept", R"("ab"cd,e)", u',', {"abcd", "e"}},
         {"quotes inside a bare field are kept", R"(12"x,3"4,5)", u',', {R"(12"x,3"4)", "5"}},
         {"unclosed enclosing quote runs to the end", R"(a,"b,c)", u',', {"a", R"("b,c)"}},
-        {"unclosed quote in a bare field runs to the end", R"(a,b"c,d)", u',',
-         {"a", R"(b"c,d)"}},
+        {"unclosed quote in a bare field runs to the end", R"(a,b"c,d)", u',', {"a", R"(b"c,d)"}},
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(splitDelimitedLine(c.line, c.delimiter), c.fields) << c.name;
@@ -104,8 +105,7 @@ TEST(CsvReader, DecodesUtf8ElseWindows1252)
     EXPECT_EQ(records::decodeImportText(u.toUtf8()), u);
     EXPECT_EQ(records::decodeImportText(QByteArray("\xEF\xBB\xBF") + u.toUtf8()), u);
     EXPECT_EQ(records::decodeImportText(QByteArray("M\xFCller \x80")), u);
-    EXPECT_EQ(records::decodeImportText(QByteArray("\x93q\x94")),
-              QStringLiteral("\u201Cq\u201D"));
+    EXPECT_EQ(records::decodeImportText(QByteArray("\x93q\x94")), QStringLiteral("\u201Cq\u201D"));
 }
 
 } // namespace

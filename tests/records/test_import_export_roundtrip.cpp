@@ -18,9 +18,12 @@ namespace {
 TEST(ImportExportRoundTrip, ExportedFileImportsAsTheSameRecords)
 {
     DatabaseFixture source;
-    const QStringList descriptions{QStringLiteral("Pump 3, Line 2"), QStringLiteral("say \"hi\""),
-                                   QStringLiteral("M\u00fchle; Ost"), QStringLiteral("two\r\nlines"),
-                                   QString(), QStringLiteral(" blanks ")};
+    const QStringList descriptions{QStringLiteral("Pump 3, Line 2"),
+                                   QStringLiteral("say \"hi\""),
+                                   QStringLiteral("M\u00fchle; Ost"),
+                                   QStringLiteral("two\r\nlines"),
+                                   QString(),
+                                   QStringLiteral(" blanks ")};
     for (int i = 0; i < descriptions.size(); ++i) {
         QVariantList values;
         for (const QString& f : recordFields(stampOf(i), QStringLiteral("SN%1").arg(i)))
@@ -53,7 +56,8 @@ TEST(ImportExportRoundTrip, ExportedFileImportsAsTheSameRecords)
         ASSERT_EQ(after.size(), before.size());
         for (int r = 0; r < before.size(); ++r)
             for (int k = 0; k < FieldCount; ++k)
-                EXPECT_EQ(after[r].text(k), before[r].text(k)) << "record " << r << " " << fieldName(k).toStdString();
+                EXPECT_EQ(after[r].text(k), before[r].text(k))
+                    << "record " << r << " " << fieldName(k).toStdString();
 
         // The same file with Overwrite replaces each record instead of adding one.
         const ImportOutcome again = importRecords(target.db, doc, {true, true});

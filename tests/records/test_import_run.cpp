@@ -33,8 +33,9 @@ TEST(ImportRun, HeadingLineIsNotARecord)
     EXPECT_EQ(importTotal(doc, true), 10);
 
     QList<QPair<int, int>> progress;
-    const ImportOutcome out = importRecords(f.db, doc, {true, false},
-                                            [&](int rec, int pct) { progress.append({rec, pct}); });
+    const ImportOutcome out = importRecords(f.db, doc, {true, false}, [&](int rec, int pct) {
+        progress.append({rec, pct});
+    });
     ASSERT_TRUE(out.ok) << out.error.toStdString();
     EXPECT_EQ(out.added, 10);
     EXPECT_EQ(f.count(), 10);
@@ -53,7 +54,7 @@ TEST(ImportRun, ProgressRounding)
 {
     struct Case {
         int r, rows, percent;
-    } cases[] = {{0, 1, 100}, {0, 0, 100}, {0, 2, 0},  {1, 2, 100}, {1, 3, 50},
+    } cases[] = {{0, 1, 100}, {0, 0, 100}, {0, 2, 0},   {1, 2, 100}, {1, 3, 50},
                  {1, 9, 12},  {3, 9, 38},  {1, 201, 0}, {3, 201, 2}, {5, 201, 2}};
     // 1/8 = 12.5 -> 12 and 3/8 = 37.5 -> 38 (halves to even); 0.5 -> 0, 1.5 -> 2, 2.5 -> 2.
     for (const Case& c : cases)
@@ -64,8 +65,8 @@ TEST(ImportRun, OneLineShowsFullProgress)
 {
     DatabaseFixture f;
     int last = -1;
-    const ImportOutcome out = importRecords(f.db, documentOf(recordLines(1)), {},
-                                            [&](int, int pct) { last = pct; });
+    const ImportOutcome out =
+        importRecords(f.db, documentOf(recordLines(1)), {}, [&](int, int pct) { last = pct; });
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(last, 100);
     EXPECT_EQ(f.count(), 1);
@@ -91,7 +92,8 @@ TEST(ImportRun, RefusedValueStoresNothingAndNamesLineAndField)
     lines << QStringLiteral("not a date,X");
     const ImportOutcome stamp = importRecords(f.db, documentOf(lines), {});
     EXPECT_FALSE(stamp.ok);
-    EXPECT_TRUE(stamp.error.startsWith(QStringLiteral("Line 4: R_LastUpdate"))) << stamp.error.toStdString();
+    EXPECT_TRUE(stamp.error.startsWith(QStringLiteral("Line 4: R_LastUpdate")))
+        << stamp.error.toStdString();
     EXPECT_EQ(f.count(), 0);
 }
 
@@ -102,11 +104,16 @@ TEST(ImportRun, OverwriteReplacesFieldsOneTo96AndKeepsTheUsersFields)
     const int module = indexOf(QStringLiteral("R_ModuleSerialNr"));
     const int extra = indexOf(QStringLiteral("R_AdditionalSubNr"));
     const QList<RelayRecord> before = f.all();
-    f.db.update(before[1].rowid, {{module, QStringLiteral("M-17")}, {extra, QStringLiteral("A-9")}});
+    f.db.update(before[1].rowid,
+                {{module, QStringLiteral("M-17")}, {extra, QStringLiteral("A-9")}});
 
     // Line 1 matches record 2's stamp; line 2 is new. Its fields 97 to 102 are ignored.
     QStringList changed = recordFields(stampOf(1), QStringLiteral("NEW"));
-    changed << QStringLiteral("file module") << "r" << "k" << "w" << "x" << "file extra";
+    changed << QStringLiteral("file module") << "r"
+            << "k"
+            << "w"
+            << "x"
+            << "file extra";
     const QStringList lines{changed.join(u','), recordLines(1, 20).first()};
 
     const ImportOutcome out = importRecords(f.db, documentOf(lines), {false, true});
@@ -140,13 +147,12 @@ TEST(ImportRun, Windows1252FileStoresUmlaut)
 TEST(ImportRun, DateTimeForms)
 {
     const QDateTime want(QDate(2024, 3, 5), QTime(14, 7, 9));
-    const char* accepted[] = {"2024/03/05 14:07:09", "2024/3/5 14:07:09", "2024-03-05 14:07:09",
-                              "2024-03-05T14:07:09", "2024/03/05 02:07:09 PM",
-                              " 2024/03/05 14:07:09 "};
+    const char* accepted[] = {"2024/03/05 14:07:09",    "2024/3/5 14:07:09",
+                              "2024-03-05 14:07:09",    "2024-03-05T14:07:09",
+                              "2024/03/05 02:07:09 PM", " 2024/03/05 14:07:09 "};
     for (const char* text : accepted)
         EXPECT_EQ(parseImportDateTime(QString::fromLatin1(text)), want) << text;
-    EXPECT_EQ(parseImportDateTime(QStringLiteral("2024-03-05 14:07:09.250")),
-              want.addMSecs(250));
+    EXPECT_EQ(parseImportDateTime(QStringLiteral("2024-03-05 14:07:09.250")), want.addMSecs(250));
     EXPECT_EQ(parseImportDateTime(QStringLiteral("2024/03/05")), want.date().startOfDay());
     const QString local = QLocale::system().toString(want, QLocale::ShortFormat);
     EXPECT_EQ(parseImportDateTime(local).date(), want.date()) << local.toStdString();

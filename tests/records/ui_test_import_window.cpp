@@ -26,7 +26,9 @@ TEST(ImportFromWindow, ImportThenPreviewAndPrint)
 
     QStringList lines;
     for (int i = 0; i < 6; ++i)
-        lines << records::testing::recordFields(records::testing::stampOf(i), QStringLiteral("SN%1").arg(i)).join(u',');
+        lines << records::testing::recordFields(records::testing::stampOf(i),
+                                                QStringLiteral("SN%1").arg(i))
+                     .join(u',');
     const QString path = h.dir.filePath(QStringLiteral("field.csv"));
     {
         QFile f(path);

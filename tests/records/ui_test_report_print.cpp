@@ -9,9 +9,9 @@
 #include "scripted_dialogs.h"
 
 #include <QFile>
-#include <QPrintDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTest>
 #include <QToolButton>
@@ -92,8 +92,7 @@ TEST(ReportPrint, PrintRangesAndTheCurrentRecord)
             p.setFromTo(c.from, c.to);
         });
         EXPECT_EQ(pdfPages(f.pdfPath()), c.pages) << c.name;
-        EXPECT_TRUE(pdfText(f.pdfPath(), 1).contains(QString::fromLatin1(c.firstSerial)))
-            << c.name;
+        EXPECT_TRUE(pdfText(f.pdfPath(), 1).contains(QString::fromLatin1(c.firstSerial))) << c.name;
         EXPECT_EQ(f.list.currentRow(), 4) << c.name;
     }
 
