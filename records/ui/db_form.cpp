@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -154,7 +155,9 @@ TdbForm2::TdbForm2(zkfront::TForm1* main, zkfront::TfDLOptions* dlOptions, QWidg
     // Keys in the list move the current record as clicks do.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (!syncing_ && current.isValid() && current.row() != Query1->currentRow())
+                // A mouse click is handled once, by DBGrid1CellClick.
+                if (!syncing_ && current.isValid() && current.row() != Query1->currentRow() &&
+                    QGuiApplication::mouseButtons() == Qt::NoButton)
                     moveTo(current.row());
             });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), DBGrid1);

@@ -227,9 +227,16 @@ TEST_F(DbFormWindow, RefusedValueIsShownAndNothingIsStored)
     EXPECT_TRUE(db->editing());
     EXPECT_EQ(db->ZK_DB1.record(c).text(QStringLiteral("C_I_RedFactor")), QStringLiteral("0"));
     EXPECT_TRUE(db->ZK_DB1.record(c).text(QStringLiteral("R_ModuleSerialNr")).isEmpty());
-    // Moving on is refused too: the change is not lost.
+    // Moving on is refused too, once per attempt: the change is not lost.
     nav(TdbForm2::nbNext);
     EXPECT_EQ(db->Query1->currentRow(), 0);
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    const QRect row2 = db->DBGrid1->visualRect(
+        db->DBGrid1->model()->index(2, RecordList::columnOf(indexOf(QStringLiteral("R_Desc")))));
+    QTest::mouseClick(db->DBGrid1->viewport(), Qt::LeftButton, {}, row2.center());
+    EXPECT_EQ(db->Query1->currentRow(), 0);
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(red->text(), QStringLiteral("abc"));
     db->cancelEdit();
 }
 
