@@ -17,6 +17,9 @@ QString numberText(double value)
 {
     if (value == 0.0)
         return QStringLiteral("0");
+    // Most relay values are whole numbers, whose shortest text is their digits.
+    if (std::abs(value) < 1e15 && std::trunc(value) == value)
+        return QString::number(qint64(value));
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
