@@ -20,10 +20,12 @@ public:
     // The most one delivery hands on; what waits beyond it goes on in a later turn of the
     // event loop, so the timers and the window keep running under a flood.
     static constexpr int ChunkBytes = 1024;
-    // Deliveries stop for the rest of a window once this much came in it: 1 MiB/s, ten times
-    // the fastest serial line's rate, so only a runaway peer is ever held back.
+    // Deliveries stop for the rest of a window once this much came in it: 128 KiB/s, more than
+    // a serial line at 1 Mbit/s carries, so only a runaway peer is ever held back, and a flood
+    // costs a bounded share of the processor.
+    static constexpr int BytesPerSecond = 128 * 1024;
     static constexpr int WindowMs = 50;
-    static constexpr int BytesPerWindow = 1024 * 1024 / (1000 / WindowMs);
+    static constexpr int BytesPerWindow = BytesPerSecond / (1000 / WindowMs);
     // While the port is lost it is tried again at this interval.
     static constexpr int ReopenIntervalMs = 1000;
 

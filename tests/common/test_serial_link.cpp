@@ -486,8 +486,8 @@ TEST_F(QtSerialLinkTest, AFloodComesInBoundedChunksWhileTimersRun)
     for (const QByteArray& c : chunks)
         largest = qMax(largest, c.size());
     EXPECT_LE(largest, QtSerialLink::ChunkBytes);
-    // About 1 MiB a second at most, however fast the peer writes.
-    EXPECT_LT(got.size(), 2 * 1024 * 1024);
+    // A bounded rate, however fast the peer writes.
+    EXPECT_LT(got.size(), 2 * QtSerialLink::BytesPerSecond);
     EXPECT_GT(got.size(), 0);
     EXPECT_GE(ticks, 25); // 50 when idle
 }

@@ -153,16 +153,20 @@ protected:
     }
 
     // Plays the relay until `requests` requests were answered or `ms` pass; returns the
-    // milliseconds until then, or -1.
+    // milliseconds until then, or -1. firstHandledMs: when the program first asked again after
+    // a reply, which it does at once only once it has taken the reply's end.
     qint64 serve(relaysim::RelaySimulator& relay, int requests, int ms)
     {
         QElapsedTimer t;
         t.start();
         int answered = 0;
+        firstHandledMs = -1;
         while (t.elapsed() < ms) {
             const QByteArray in = device->readSome(20);
             if (in.isEmpty())
                 continue;
+            if (answered > 0 && firstHandledMs < 0)
+                firstHandledMs = t.elapsed();
             const QByteArray out = relay.feed(in);
             device->writeAll(out);
             answered += int(out.count('\x04'));
@@ -171,6 +175,7 @@ protected:
         }
         return -1;
     }
+    qint64 firstHandledMs = -1;
 
     QTemporaryDir dir;
     std::unique_ptr<NamedPty> device;
@@ -212,7 +217,8 @@ TEST_F(LineTroubleTest, AFloodNeitherGrowsMemoryNorStopsThePoll)
     std::cout << "flood: " << flooded / 1024 << " KiB in 20 s; ZkFront RSS " << before.rssKiB
               << " KiB before, peak " << peakRss << " KiB during (high-water mark "
               << after.peakKiB << " KiB); CPU " << (after.cpuSeconds - before.cpuSeconds)
-              << " s of 20 s; three replies handled " << resumed << " ms after the relay came\n";
+              << " s of 20 s; first reply handled " << firstHandledMs << " ms, three replies "
+              << resumed << " ms after the relay came\n";
     EXPECT_LT(peakRss, 150 * 1024) << "memory grew under the flood";
     EXPECT_LT(peakRss - before.rssKiB, 40 * 1024) << "memory grew under the flood";
     ASSERT_GE(resumed, 0) << "the poll did not resume";
