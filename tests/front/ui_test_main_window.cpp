@@ -391,6 +391,12 @@ TEST_F(MainWindowTest, LinkStateReachesTheWindow)
     EXPECT_EQ(control<QLabel>("lComStatus")->text(), "Not Connected!");
     for (const char* led : {"CommsLED1", "CommsLED2", "CommsLED4", "CommsLED5", "CommsLED6"})
         EXPECT_FALSE(control<Led>(led)->Active()) << led;
+
+    // A port that went away and came back is told in the status bar.
+    emit port.lost();
+    EXPECT_EQ(form->statusPanel(0), "Port COM1 lost, trying to reopen it...");
+    emit port.reopened();
+    EXPECT_EQ(form->statusPanel(0), "Port COM1 reopened.");
 }
 
 TEST_F(MainWindowTest, MenuItemsAndShortcuts)
