@@ -1,7 +1,6 @@
 #include "export_run.h"
 
 #include "export_encoding.h"
-#include "export_pipe.h"
 #include "export_writers.h"
 
 #include <QClipboard>
@@ -34,10 +33,7 @@ void writeStream(const ExportSource& source, const ExportSettings& settings,
             QStringLiteral("%1 cannot be written: %2")
                 .arg(QDir::toNativeSeparators(settings.fileName), file.errorString()));
     try {
-        if (writesInOnePass(settings))
-            writePipelined(source, settings, file, writer);
-        else
-            writer(source, settings, file);
+        writer(source, settings, file);
     } catch (...) {
         file.cancelWriting();
         throw;

@@ -2,7 +2,6 @@
 // the sqlite3 shell; SYLK and DIF through the spreadsheet converter, LDIF through python-ldap,
 // RTF through unrtf.
 #include "logic/export_encoding.h"
-#include "logic/export_pipe.h"
 #include "logic/export_run.h"
 #include "logic/export_writers.h"
 #include "test_export_fixture.h"
@@ -321,18 +320,11 @@ TEST(ExportFailure, ReasonGivenAndNoFileLeft)
         QFile::remove(s.fileName);
     }
 
-    // A full disk is reported with the system's reason, also when the rows are read on one
-    // thread and written on another (the reading stops instead of waiting for room forever).
-    const TableSource many = sampleSource(HardText, 5000);
-    for (bool pipelined : {false, true}) {
-        QFile full(QStringLiteral("/dev/full"));
-        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            break;
+    // A full disk is reported with the system's reason.
+    QFile full(QStringLiteral("/dev/full"));
+    if (full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         try {
-            if (pipelined)
-                writePipelined(many, ExportSettings{}, full, writeDelimited);
-            else
-                writeDelimited(source, ExportSettings{}, full);
+            writeDelimited(source, ExportSettings{}, full);
             ADD_FAILURE() << "a full disk went unnoticed";
         } catch (const ExportError& e) {
             EXPECT_TRUE(e.reason().contains(QStringLiteral("space"), Qt::CaseInsensitive))
