@@ -40,16 +40,6 @@ FieldMap mapFields(const SourceRows& source)
     return map;
 }
 
-} // namespace
-
-ImportError::ImportError(int row, const QString& serialNumber, const QString& reason)
-    : std::runtime_error(messageFor(row, serialNumber, reason).toStdString()), row_(row),
-      serialNumber_(serialNumber), reason_(reason), message_(messageFor(row, serialNumber, reason))
-{
-}
-
-namespace {
-
 class DatabaseSink final : public RecordSink {
 public:
     explicit DatabaseSink(records::RelayDatabase& db) : db_(db) {}
@@ -61,6 +51,12 @@ private:
 };
 
 } // namespace
+
+ImportError::ImportError(int row, const QString& serialNumber, const QString& reason)
+    : std::runtime_error(messageFor(row, serialNumber, reason).toStdString()), row_(row),
+      serialNumber_(serialNumber), reason_(reason), message_(messageFor(row, serialNumber, reason))
+{
+}
 
 int appendRows(const SourceRows& source, RecordSink& sink)
 {

@@ -11,7 +11,6 @@ extern "C" {
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <mutex>
