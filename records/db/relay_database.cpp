@@ -341,12 +341,17 @@ std::unique_ptr<QSqlQuery> RelayDatabase::select(const RecordQuery& query,
 void RelayDatabase::forEach(const RecordQuery& query,
                             const std::function<bool(const RelayRecord&)>& visit) const
 {
-    auto q = select(query);
+    // Read on SQLite itself: an export reads every field of every record, and a QVariant per
+    // value through the Qt SQL layer costs more than SQLite's own work.
+    SqliteStatement q(connection(), query.sql());
+    const QVariantList bindings = query.bindings();
+    for (int i = 0; i < bindings.size(); ++i)
+        q.bind(i, bindings[i]);
     RelayRecord r;
-    while (q->next()) {
-        r.rowid = q->value(0).toLongLong();
+    while (q.step()) {
+        r.rowid = q.column(0).toLongLong();
         for (int f = 0; f < FieldCount; ++f)
-            r.values[f] = q->value(f + 1);
+            r.values[f] = q.column(f + 1);
         if (!visit(r))
             break;
     }

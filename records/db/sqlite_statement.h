@@ -33,6 +33,8 @@ public:
     // Makes the statement ready to run again.
     void reset();
     qint64 lastInsertRowid() const;
+    // Column `index` (0-based) of the row `step` gave: NULL, an integer, a double or text.
+    QVariant column(int index) const;
 
 private:
     [[noreturn]] void fail() const;
