@@ -2,9 +2,9 @@
 # Installs what is needed, builds PollSim, starts the pymodbus slave (units 1, 3 and 7) on a
 # pseudo-terminal pair and starts PollSim. In PollSim, "&Comm Setup..." > Port: type the line
 # this script prints and check "Port open". The slave stops when PollSim ends.
-# Usage: tools/modbus_slave/run-pollsim.sh [slave options...]   (see modbus_slave.py --help)
+# Usage: scripts/run-pollsim.sh [slave options...]   (see modbus_slave.py --help)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
