@@ -336,8 +336,9 @@ TEST_F(FirmwareTest, TransferThatFailsOnThePortOrTheFileHoldsTheLine)
         fw.Timer2Timer();
         port.failWrites = false;
         ASSERT_EQ(dialogs.messages.size(), 1);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(dialogs.messages[0], c.message);
+        }
         EXPECT_EQ(fw.output().mid(fw.output().size() - 2),
                   (QStringList{DownloadErrorText, StillInBootLoaderText}));
         expectHeldUntilExecute();
