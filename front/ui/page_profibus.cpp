@@ -139,7 +139,13 @@ bool PageProfibusWidget::writeToPort(const QByteArray& bytes)
         port_->write(bytes);
         return true;
     } catch (const suite::SerialError& e) {
-        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+        // One box at a time: the module's requests go on arriving while it is open, and on a
+        // stuck line each would stack another box on top.
+        if (!errorShown_) {
+            errorShown_ = true;
+            suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+            errorShown_ = false;
+        }
         return false;
     }
 }

@@ -70,6 +70,7 @@ private:
 
     MainState* state_ = nullptr;
     suite::SerialLink* port_ = nullptr;
+    bool errorShown_ = false; // a write error box is open
     TProfiPassword* profiPassword_ = nullptr;
 };
 

@@ -269,3 +269,49 @@ TEST(ProfibusPage, LogKeepsItsLastThousandLines)
     suite::Paths::setProgramDir({});
     suite::Paths::setCurrentDir({});
 }
+
+// While a write error is shown, the module's next requests keep arriving (the box runs the
+// event loop); their failures must not stack boxes on top of it.
+TEST(ProfibusPage, WriteErrorsOnAStuckLineShowOneBoxAtATime)
+{
+    struct NestingDialogs : suite::Dialogs {
+        suite::FakeSerialLink* port = nullptr;
+        int shown = 0;
+        int depth = 0;
+        int deepest = 0;
+        suite::Button message(const QString&, suite::Icon, const QList<suite::Button>&,
+                              const QString&) override
+        {
+            ++shown;
+            deepest = qMax(deepest, ++depth);
+            if (shown < 5)
+                port->inject("^abc"); // the next request, arriving while the box is open
+            --depth;
+            return suite::Button::Ok;
+        }
+        int exec(QDialog&) override { return 0; }
+    } dialogs;
+    suite::Dialogs::install(&dialogs);
+    QTemporaryDir dir;
+    suite::Paths::setProgramDir(dir.path());
+    suite::Paths::setCurrentDir(dir.path());
+    suite::FakeSerialLink port;
+    dialogs.port = &port;
+    auto form = std::make_unique<TForm1>(port);
+    TComps comps(form->state());
+    stopTimers(comps);
+    comps.setPort(&port);
+    form->setComps(&comps);
+    port.open();
+    port.failWrites = true;
+
+    port.inject("^abc");
+    EXPECT_EQ(dialogs.deepest, 1);
+    EXPECT_EQ(dialogs.shown, 1);
+    port.inject("^abc"); // once the box is closed, the next failure is told again
+    EXPECT_EQ(dialogs.shown, 2);
+    form.reset();
+    suite::Dialogs::install(nullptr);
+    suite::Paths::setProgramDir({});
+    suite::Paths::setCurrentDir({});
+}
