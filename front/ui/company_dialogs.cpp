@@ -64,8 +64,7 @@ StoredFont storedFont(const QLineEdit* edit, quint32 color)
 // The font dialog takes the edit's font; a confirmed choice (name, size and style) goes back.
 // Its colour is chosen next, in the colour dialog, which starts from the colour in use;
 // cancelling that keeps the colour.
-void chooseFont(QFontDialog* fontDialog, QColorDialog* colorDialog, QLineEdit* edit,
-                quint32& color)
+void chooseFont(QFontDialog* fontDialog, QColorDialog* colorDialog, QLineEdit* edit, quint32& color)
 {
     fontDialog->setCurrentFont(edit->font());
     if (suite::Dialogs::get().exec(*fontDialog) != QDialog::Accepted)

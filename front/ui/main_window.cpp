@@ -103,8 +103,8 @@ TForm1::TForm1(suite::SerialLink& port, QWidget* parent)
 
     // A port that went away is tried again by the link; the poll writes as soon as it is back.
     connect(&port_, &suite::SerialLink::lost, this, [this] {
-        setStatusPanel(0, QStringLiteral("Port %1 lost, trying to reopen it...")
-                              .arg(port_.settings().Port));
+        setStatusPanel(
+            0, QStringLiteral("Port %1 lost, trying to reopen it...").arg(port_.settings().Port));
     });
     connect(&port_, &suite::SerialLink::reopened, this, [this] {
         setStatusPanel(0, QStringLiteral("Port %1 reopened.").arg(port_.settings().Port));

@@ -112,8 +112,8 @@ Usage usageOf(qint64 pid)
         // Fields after the command's closing parenthesis; utime and stime are 14 and 15.
         const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
         if (f.size() > 13)
-            u.cpuSeconds = double(f[11].toLongLong() + f[12].toLongLong()) /
-                           double(::sysconf(_SC_CLK_TCK));
+            u.cpuSeconds =
+                double(f[11].toLongLong() + f[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
     }
     return u;
 }
@@ -215,8 +215,8 @@ TEST_F(LineTroubleTest, AFloodNeitherGrowsMemoryNorStopsThePoll)
     // Then a relay: the poll must be answered and go on from the replies.
     const qint64 resumed = serve(relay, 3, 15000);
     std::cout << "flood: " << flooded / 1024 << " KiB in 20 s; ZkFront RSS " << before.rssKiB
-              << " KiB before, peak " << peakRss << " KiB during (high-water mark "
-              << after.peakKiB << " KiB); CPU " << (after.cpuSeconds - before.cpuSeconds)
+              << " KiB before, peak " << peakRss << " KiB during (high-water mark " << after.peakKiB
+              << " KiB); CPU " << (after.cpuSeconds - before.cpuSeconds)
               << " s of 20 s; first reply handled " << firstHandledMs << " ms, three replies "
               << resumed << " ms after the relay came\n";
     EXPECT_LT(peakRss, 150 * 1024) << "memory grew under the flood";

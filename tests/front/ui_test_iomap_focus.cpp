@@ -36,10 +36,10 @@ TEST(IOMapFocus, OnlyAMoveIntoAMapControlStopsThePoll)
         Qt::FocusReason reason;
         bool stops;
     } cases[] = {
-        {Qt::MouseFocusReason, true},         {Qt::TabFocusReason, true},
-        {Qt::BacktabFocusReason, true},       {Qt::ShortcutFocusReason, true},
-        {Qt::OtherFocusReason, true},         {Qt::ActiveWindowFocusReason, false},
-        {Qt::PopupFocusReason, false},        {Qt::MenuBarFocusReason, false},
+        {Qt::MouseFocusReason, true},   {Qt::TabFocusReason, true},
+        {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
+        {Qt::OtherFocusReason, true},   {Qt::ActiveWindowFocusReason, false},
+        {Qt::PopupFocusReason, false},  {Qt::MenuBarFocusReason, false},
     };
     for (QWidget* control :
          {static_cast<QWidget*>(page->findChild<QCheckBox*>(QStringLiteral("cbR2_5"))),
