@@ -256,6 +256,13 @@ void QtSerialLink::scheduleDelivery(int delayMs)
 
 void QtSerialLink::onError(QSerialPort::SerialPortError error)
 {
+    // Raised right after the failing call, so errno still tells why. "Resource temporarily
+    // unavailable" is a busy descriptor, not a missing device: nothing to do.
+    const int err = errno;
+    if (error == QSerialPort::ResourceError && (err == EAGAIN || err == EWOULDBLOCK)) {
+        port_.clearError();
+        return;
+    }
     // A read that fails after the port reported data: the device may have gone (adapter
     // unplugged, the far end of a pty closed), or the error may pass. QSerialPort may report
     // it again on every event-loop turn; it is looked into once, from the event loop.
