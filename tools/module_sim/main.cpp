@@ -22,15 +22,10 @@
 
 namespace {
 
+using relaysim::printLine;
+
 // Gap between the pieces of a split answer, long enough for the PC to take each on its own.
 constexpr int PieceGapMs = 40;
-
-void printLine(FILE* stream, const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 // Puts answers on the line, whole or in pieces a little apart.
 class Sender {
@@ -149,31 +144,11 @@ int main(int argc, char* argv[])
         sender.send(sim.feed(bytes), sim.splitSize());
     });
 
-    QByteArray pendingInput;
-    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&]() {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            return;
-        if (n <= 0) {
-            // No more commands (stdin closed): keep serving until killed.
-            stdinNotifier.setEnabled(false);
-            return;
-        }
-        pendingInput.append(buf, n);
-        qsizetype eol;
-        while ((eol = pendingInput.indexOf('\n')) >= 0) {
-            const QString command = QString::fromLocal8Bit(pendingInput.left(eol));
-            pendingInput.remove(0, eol + 1);
-            const modulesim::CommandResult result = sim.executeCommand(command);
-            if (!result.message.isEmpty())
-                printLine(stdout, result.message);
-            if (result.quit) {
-                QCoreApplication::quit();
-                return;
-            }
-        }
+    relaysim::StdinCommands commands([&](const QString& command) {
+        const modulesim::CommandResult result = sim.executeCommand(command);
+        if (!result.message.isEmpty())
+            printLine(stdout, result.message);
+        return !result.quit;
     });
 
     return app.exec();

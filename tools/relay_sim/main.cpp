@@ -22,12 +22,7 @@
 
 namespace {
 
-void printLine(FILE* stream, const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
+using relaysim::printLine;
 
 } // namespace
 
@@ -116,35 +111,14 @@ int main(int argc, char* argv[])
                              startSignal.start(200);
                      });
 
-    QByteArray pendingInput;
-    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&]() {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            return;
-        if (n <= 0) {
-            // No more commands (stdin closed): keep serving until killed.
-            stdinNotifier.setEnabled(false);
-            return;
-        }
-        pendingInput.append(buf, n);
-        qsizetype eol;
-        while ((eol = pendingInput.indexOf('\n')) >= 0) {
-            const QString command = QString::fromLocal8Bit(pendingInput.left(eol));
-            pendingInput.remove(0, eol + 1);
-            const relaysim::CommandResult result =
-                bootMode && command.startsWith(QLatin1String("boot"))
-                    ? boot.executeCommand(command)
-                    : sim.executeCommand(command);
-            line.send(result.output);
-            if (!result.message.isEmpty())
-                printLine(stdout, result.message);
-            if (result.quit) {
-                QCoreApplication::quit();
-                return;
-            }
-        }
+    relaysim::StdinCommands commands([&](const QString& command) {
+        const relaysim::CommandResult result =
+            bootMode && command.startsWith(QLatin1String("boot")) ? boot.executeCommand(command)
+                                                                   : sim.executeCommand(command);
+        line.send(result.output);
+        if (!result.message.isEmpty())
+            printLine(stdout, result.message);
+        return !result.quit;
     });
 
     return app.exec();

@@ -1,5 +1,6 @@
 #include "sim_line.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -175,6 +176,42 @@ void SimLine::flushOut()
         return;
     }
     writeNotifier_->setEnabled(false);
+}
+
+void printLine(FILE* stream, const QString& line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+StdinCommands::StdinCommands(std::function<bool(const QString&)> handle, QObject* parent)
+    : QObject(parent), handle_(std::move(handle)),
+      notifier_(STDIN_FILENO, QSocketNotifier::Read)
+{
+    connect(&notifier_, &QSocketNotifier::activated, this, &StdinCommands::onReadable);
+}
+
+void StdinCommands::onReadable()
+{
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR)
+        return;
+    if (n <= 0) {
+        notifier_.setEnabled(false);
+        return;
+    }
+    pending_.append(buf, n);
+    qsizetype eol;
+    while ((eol = pending_.indexOf('\n')) >= 0) {
+        const QString command = QString::fromLocal8Bit(pending_.left(eol));
+        pending_.remove(0, eol + 1);
+        if (!handle_(command)) {
+            QCoreApplication::quit();
+            return;
+        }
+    }
 }
 
 } // namespace relaysim

@@ -1,15 +1,36 @@
 // The simulator's end of the serial line: a pseudo-terminal it creates itself, or a tty
 // device it is given. Event-driven; survives the PC side closing and reopening the line.
+// Also the simulators' console: command lines from standard input, lines to print.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
-class QSocketNotifier;
+#include <cstdio>
+#include <functional>
 
 namespace relaysim {
+
+// Writes one line and flushes it, so a test reading the pipe sees it at once.
+void printLine(FILE* stream, const QString& line);
+
+// Hands each line typed on standard input to `handle`; a handler that returns false quits the
+// application. When standard input ends, the simulator goes on serving until it is killed.
+class StdinCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit StdinCommands(std::function<bool(const QString&)> handle, QObject* parent = nullptr);
+
+private:
+    void onReadable();
+
+    std::function<bool(const QString&)> handle_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
 
 class SimLine : public QObject {
     Q_OBJECT
