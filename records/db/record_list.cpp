@@ -41,24 +41,18 @@ void RecordList::reRun()
 void RecordList::run()
 {
     beginResetModel();
-    cursor_.reset();
-    rows_.clear();
-    cached_ = {};
-    active_ = false;
-    count_ = 0;
-    current_ = -1;
+    forget();
     try {
         count_ = db_.count(query_);
         cursor_ = db_.select(query_, {StampField, SerNoField, TypeField, DescField});
         active_ = true;
+        rows_ = readBatch();
     } catch (...) {
-        cursor_.reset();
-        count_ = 0;
+        forget();
         endResetModel();
         emit currentRowChanged(current_);
         throw;
     }
-    rows_ = readBatch();
     current_ = rows_.empty() ? -1 : 0;
     endResetModel();
     emit currentRowChanged(current_);
@@ -67,14 +61,19 @@ void RecordList::run()
 void RecordList::closeList()
 {
     beginResetModel();
+    forget();
+    endResetModel();
+    emit currentRowChanged(current_);
+}
+
+void RecordList::forget()
+{
     cursor_.reset();
     rows_.clear();
     cached_ = {};
     active_ = false;
     count_ = 0;
     current_ = -1;
-    endResetModel();
-    emit currentRowChanged(current_);
 }
 
 std::vector<RecordList::Row> RecordList::readBatch()

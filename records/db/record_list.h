@@ -65,6 +65,7 @@ private:
         QString stamp, serNo, type, desc;
     };
     void run();
+    void forget(); // back to a closed, empty list
     std::vector<Row> readBatch();
 
     RelayDatabase& db_;
