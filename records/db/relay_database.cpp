@@ -134,6 +134,9 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
         QSqlQuery wal(connection());
         if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             throw RecordError(lastError(wal));
+        // A page cache that holds a large import's pages until its commit (64 MiB at most).
+        if (!wal.exec(QStringLiteral("PRAGMA cache_size=-65536")))
+            throw RecordError(lastError(wal));
     } catch (...) {
         close();
         throw;
