@@ -142,10 +142,12 @@ TEST_F(MainWindowTest, StoredSizeIsFittedToTheScreen)
             << form->frameGeometry().width() << "x" << form->frameGeometry().height();
         EXPECT_GE(form->width(), 200);
         EXPECT_GE(form->height(), 150);
-        if (c.expected.width() > 0)
+        if (c.expected.width() > 0) {
             EXPECT_EQ(form->width(), c.expected.width());
-        if (c.expected.height() > 0)
+        }
+        if (c.expected.height() > 0) {
             EXPECT_EQ(form->height(), c.expected.height());
+        }
         form->close();
         form.reset();
     }
