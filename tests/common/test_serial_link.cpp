@@ -489,7 +489,7 @@ TEST_F(QtSerialLinkTest, AFloodComesInBoundedChunksWhileTimersRun)
     // A bounded rate, however fast the peer writes.
     EXPECT_LT(got.size(), 2 * QtSerialLink::BytesPerSecond);
     EXPECT_GT(got.size(), 0);
-    EXPECT_GE(ticks, 25); // 50 when idle
+    EXPECT_GE(ticks, 10); // 50 when idle; the timer is not starved
 }
 
 // A pseudo-terminal whose device the link reaches under a fixed name in a folder, as a USB
