@@ -38,7 +38,7 @@ TReportPreview::TReportPreview(ReportSource source, QDateTime printedAt,
     : QDialog(parent), source_(std::move(source)), printedAt_(std::move(printedAt)),
       print_(std::move(print)), pages_(reportPageCount(source_))
 {
-    setObjectName(QStringLiteral("QuickRep1Preview"));
+    setObjectName(QStringLiteral("PrintDB4Preview"));
     setWindowTitle(QStringLiteral("Print Database"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 1000);

@@ -144,7 +144,7 @@ TEST(ReportPrint, PreviewShowsEveryRecordAndKeepsTheCurrentOne)
     });
     f.report.preview();
     EXPECT_EQ(f.dialogs.dialogNames,
-              (QStringList{"QuickRep1Preview", "SavePdfDialog", "PrintDialog1"}));
+              (QStringList{"PrintDB4Preview", "SavePdfDialog", "PrintDialog1"}));
     EXPECT_EQ(pdfPages(saved), 5);
     EXPECT_TRUE(pdfText(saved, 5).contains(QStringLiteral("SN5")));
     EXPECT_EQ(pdfPages(f.pdfPath()), 5);
