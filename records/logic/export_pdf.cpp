@@ -19,14 +19,6 @@ namespace {
 
 constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
-QStringList columnNames(const ExportSource& source)
-{
-    QStringList names;
-    for (const ExportColumn& c : source.columns())
-        names << c.name;
-    return names;
-}
-
 } // namespace
 
 void writePdf(const ExportSource& source, const ExportSettings& settings, QIODevice& device)
@@ -57,7 +49,7 @@ void writePdf(const ExportSource& source, const ExportSettings& settings, QIODev
     const double bottom = page.height() - footer;
     const double minWidth = 12 * mm, maxWidth = 45 * mm;
 
-    const QStringList names = columnNames(source);
+    const QStringList names = source.columnNames();
     const qsizetype n = names.size();
     std::vector<double> width(n, minWidth);
     for (qsizetype c = 0; c < n; ++c)

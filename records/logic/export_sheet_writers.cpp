@@ -135,16 +135,7 @@ void writeSylk(const ExportSource& source, const ExportSettings& settings, QIODe
             out.text(cell).raw(CrLf);
         }
     };
-    if (settings.fieldNames) {
-        QStringList names;
-        for (const ExportColumn& c : columns)
-            names << c.name;
-        row(names, true);
-    }
-    source.forEachRow([&](const QStringList& values) {
-        row(values, false);
-        return true;
-    });
+    source.forEachLine(settings.fieldNames, row);
     out.raw("E").raw(CrLf);
     out.flush();
 }
@@ -168,16 +159,7 @@ void writeDif(const ExportSource& source, const ExportSettings& settings, QIODev
                 out.raw("1,0\r\n").text(difText(v)).raw(CrLf);
         }
     };
-    if (settings.fieldNames) {
-        QStringList names;
-        for (const ExportColumn& c : columns)
-            names << c.name;
-        row(names, true);
-    }
-    source.forEachRow([&](const QStringList& values) {
-        row(values, false);
-        return true;
-    });
+    source.forEachLine(settings.fieldNames, row);
     out.raw("-1,0\r\nEOD\r\n");
     out.flush();
 }
@@ -245,16 +227,7 @@ void writeRtf(const ExportSource& source, const ExportSettings& settings, QIODev
         };
         if (first > 0)
             out.raw("\\pard\\page").raw(CrLf);
-        if (settings.fieldNames) {
-            QStringList names;
-            for (const ExportColumn& c : columns)
-                names << c.name;
-            row(names, true);
-        }
-        source.forEachRow([&](const QStringList& values) {
-            row(values, false);
-            return true;
-        });
+        source.forEachLine(settings.fieldNames, row);
     }
     out.raw("\\pard\\par}").raw(CrLf);
     out.flush();

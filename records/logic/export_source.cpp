@@ -79,4 +79,23 @@ QList<ExportColumn> recordColumns()
     return list;
 }
 
+QStringList ExportSource::columnNames() const
+{
+    QStringList names;
+    for (const ExportColumn& c : columns())
+        names << c.name;
+    return names;
+}
+
+void ExportSource::forEachLine(bool withNames,
+                               const std::function<void(const QStringList&, bool)>& visit) const
+{
+    if (withNames)
+        visit(columnNames(), true);
+    forEachRow([&](const QStringList& values) {
+        visit(values, false);
+        return true;
+    });
+}
+
 } // namespace records

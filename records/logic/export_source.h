@@ -37,6 +37,12 @@ public:
     virtual int rowCount() const = 0;
     // Every row in order, one export text per column; `visit` returns false to stop.
     virtual void forEachRow(const std::function<bool(const QStringList&)>& visit) const = 0;
+
+    QStringList columnNames() const;
+    // The field-name line first when `withNames` is set, then every row; `visit` is told
+    // which line holds the names.
+    void forEachLine(bool withNames,
+                     const std::function<void(const QStringList&, bool names)>& visit) const;
 };
 
 // Rows held in memory (tests, benchmarks, small lists).

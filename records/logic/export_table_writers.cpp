@@ -22,14 +22,6 @@ namespace records {
 
 namespace {
 
-QStringList columnNames(const ExportSource& source)
-{
-    QStringList names;
-    for (const ExportColumn& c : source.columns())
-        names << c.name;
-    return names;
-}
-
 // Digits before and after the decimal point of a number text, and its length.
 struct NumberShape {
     int length = 1;
@@ -183,7 +175,7 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
     if (!dbf)
         throw ExportError(
             QStringLiteral("%1 cannot be created.").arg(QDir::toNativeSeparators(path)));
-    const QStringList names = dbfNames(columnNames(source));
+    const QStringList names = dbfNames(source.columnNames());
     std::vector<DBFFieldType> types(columns.size());
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QByteArray name = names[c].toLatin1();

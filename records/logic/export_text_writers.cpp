@@ -56,17 +56,9 @@ QString oneLine(QString v)
     return v;
 }
 
-QStringList columnNames(const ExportSource& source)
-{
-    QStringList names;
-    for (const ExportColumn& c : source.columns())
-        names << c.name;
-    return names;
-}
-
 void writeFixedWidth(const ExportSource& source, const ExportSettings& settings, ExportStream& out)
 {
-    const QStringList names = columnNames(source);
+    const QStringList names = source.columnNames();
     std::vector<qsizetype> width(names.size(), 0);
     if (settings.fieldNames)
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -207,7 +199,7 @@ void writeDelimited(const ExportSource& source, const ExportSettings& settings, 
             out.raw(CrLf);
         };
         if (settings.fieldNames)
-            line(columnNames(source));
+            line(source.columnNames());
         source.forEachRow([&](const QStringList& row) {
             line(row);
             return true;
@@ -220,7 +212,7 @@ QString clipboardText(const ExportSource& source, const ExportSettings& settings
 {
     QString text;
     if (settings.fieldNames)
-        text += delimitedLine(columnNames(source), u'\t') + QLatin1String(CrLf);
+        text += delimitedLine(source.columnNames(), u'\t') + QLatin1String(CrLf);
     source.forEachRow([&](const QStringList& row) {
         text += delimitedLine(row, u'\t') + QLatin1String(CrLf);
         return true;

@@ -183,11 +183,11 @@ void ExportSetupDialog::cbFormatChange()
     options->adaptTo(f);
 }
 
-void ExportSetupDialog::btBrowseClick()
+void chooseExportFile(QWidget* parent, ExportFormat format, QLineEdit* edit)
 {
-    const ExportFormatInfo& info = formatInfo(format());
+    const ExportFormatInfo& info = formatInfo(format);
     QFileDialog dialog(
-        this, QStringLiteral("Export to"), edFileName->text(),
+        parent, QStringLiteral("Export to"), edit->text(),
         QStringLiteral("%1 (*%2);;All files (*)")
             .arg(QString::fromLatin1(info.name), QString::fromLatin1(info.extension)));
     dialog.setObjectName(QStringLiteral("ExportFileDialog"));
@@ -195,7 +195,12 @@ void ExportSetupDialog::btBrowseClick()
     dialog.setDefaultSuffix(QString::fromLatin1(info.extension).mid(1));
     if (suite::Dialogs::get().exec(dialog) == QDialog::Accepted &&
         !dialog.selectedFiles().isEmpty())
-        edFileName->setText(dialog.selectedFiles().front());
+        edit->setText(dialog.selectedFiles().front());
+}
+
+void ExportSetupDialog::btBrowseClick()
+{
+    chooseExportFile(this, format(), edFileName);
 }
 
 void ExportSetupDialog::btOKClick()

@@ -18,6 +18,9 @@ class QToolButton;
 namespace records {
 
 // The export options that both the set-up dialog and the wizard show.
+// Asks where to write an export of `format`, starting at `current`; `edit` takes the chosen file.
+void chooseExportFile(QWidget* parent, ExportFormat format, QLineEdit* edit);
+
 class ExportOptionsBox : public QWidget {
     Q_OBJECT
 public:

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,18 +107,8 @@ ExportWizard::ExportWizard(QWidget* parent) : QWizard(parent)
     setPage(SummaryPage, summaryPage);
 
     connect(this, &QWizard::currentIdChanged, this, &ExportWizard::refresh);
-    connect(btBrowse, &QToolButton::clicked, this, [this] {
-        const ExportFormatInfo& info = formatInfo(format());
-        QFileDialog dialog(
-            this, QStringLiteral("Export to"), edFileName->text(),
-            QStringLiteral("%1 (*%2);;All files (*)")
-                .arg(QString::fromLatin1(info.name), QString::fromLatin1(info.extension)));
-        dialog.setObjectName(QStringLiteral("ExportFileDialog"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (suite::Dialogs::get().exec(dialog) == QDialog::Accepted &&
-            !dialog.selectedFiles().isEmpty())
-            edFileName->setText(dialog.selectedFiles().front());
-    });
+    connect(btBrowse, &QToolButton::clicked, this,
+            [this] { chooseExportFile(this, format(), edFileName); });
     connect(options->cbFixedWidth, &QCheckBox::toggled, this,
             [this] { options->adaptTo(format()); });
 }
