@@ -128,16 +128,8 @@ int main(int argc, char* argv[])
         sim.setLogSink([](const QString& line) { printLine(stderr, line); });
 
     relaysim::SimLine line;
-    QString path;
-    QString error;
-    const bool opened = parser.isSet(deviceOpt)
-                            ? (path = parser.value(deviceOpt), line.openDevice(path, &error))
-                            : line.openPty(&path, &error);
-    if (!opened) {
-        printLine(stderr, QStringLiteral("module_sim: %1").arg(error));
+    if (!line.openAndAnnounce(parser.value(deviceOpt), QStringLiteral("module_sim")))
         return 1;
-    }
-    printLine(stdout, path);
 
     Sender sender(line);
     QObject::connect(&line, &relaysim::SimLine::received, &line, [&](const QByteArray& bytes) {

@@ -178,6 +178,19 @@ void SimLine::flushOut()
     writeNotifier_->setEnabled(false);
 }
 
+bool SimLine::openAndAnnounce(const QString& device, const QString& program)
+{
+    QString path = device;
+    QString error;
+    const bool opened = device.isEmpty() ? openPty(&path, &error) : openDevice(device, &error);
+    if (!opened) {
+        printLine(stderr, QStringLiteral("%1: %2").arg(program, error));
+        return false;
+    }
+    printLine(stdout, path);
+    return true;
+}
+
 void printLine(FILE* stream, const QString& line)
 {
     std::fputs(line.toLocal8Bit().constData(), stream);

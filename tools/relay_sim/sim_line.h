@@ -43,6 +43,11 @@ public:
     // Opens a tty at 19200 8N1, raw, no flow control.
     bool openDevice(const QString& path, QString* error);
 
+    // Opens `device`, or a new pseudo-terminal when it is empty, and prints the device on the
+    // first line of standard output for the PC side (or the reason, after `program`, on
+    // standard error).
+    bool openAndAnnounce(const QString& device, const QString& program);
+
     // Queues bytes for the line; they go out as fast as the line takes them.
     void send(const QByteArray& bytes);
 
