@@ -24,4 +24,10 @@ for _ in $(seq 100); do
 done
 echo "pymodbus slave on $line (its log: $build/modbus_slave.log)"
 echo "In PollSim: &Comm Setup... > Port: $line > Port open > OK"
+# PollSim reads its plot channels from "init.dat" in the current folder: a try-out folder gets a
+# sample mapped to the slave's units (kept if it was edited).
+tryout="$build/pollsim-tryout"
+mkdir -p "$tryout"
+[ -f "$tryout/init.dat" ] || cp "$root/tools/modbus_slave/init.dat" "$tryout/"
+cd "$tryout"
 "$build/modbus_master/PollSim"
