@@ -2,16 +2,13 @@
 // focus coming back to a control that had it is no edit.
 #include "fake_serial_link.h"
 #include "link/comps.h"
-#include "paths.h"
-#include "scripted_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/page_iomap.h"
+#include "window_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,16 +19,12 @@ using namespace zkfront;
 
 TEST(IOMapFocus, OnlyAMoveIntoAMapControlStopsThePoll)
 {
-    QTemporaryDir dir;
-    suite::Paths::setProgramDir(dir.path());
-    suite::Paths::setCurrentDir(dir.path());
-    suite::ScriptedDialogs dialogs;
     suite::FakeSerialLink port;
-    auto form = std::make_unique<TForm1>(port);
-    TComps comps(form->state());
-    comps.setPort(&port);
-    form->setComps(&comps);
-    PageIOMapWidget* page = form->pageIOMap;
+    WindowHarness h;
+    h.createForm(port);
+    h.createComps();
+    TComps& comps = *h.comps;
+    PageIOMapWidget* page = h.form->pageIOMap;
     const struct {
         Qt::FocusReason reason;
         bool stops;
@@ -53,7 +46,4 @@ TEST(IOMapFocus, OnlyAMoveIntoAMapControlStopsThePoll)
                 << control->objectName().toStdString() << " reason " << int(c.reason);
         }
     }
-    form.reset();
-    suite::Paths::setProgramDir({});
-    suite::Paths::setCurrentDir({});
 }

@@ -246,17 +246,12 @@ TEST(ProfibusPage, ClosedPortAndOtherPages)
 // A module that repeats its request at line speed: the log keeps only its newest lines.
 TEST(ProfibusPage, LogKeepsItsLastThousandLines)
 {
-    QTemporaryDir dir;
-    suite::Paths::setProgramDir(dir.path());
-    suite::Paths::setCurrentDir(dir.path());
-    suite::ScriptedDialogs dialogs;
     suite::FakeSerialLink port;
-    auto form = std::make_unique<TForm1>(port);
-    TComps comps(form->state());
-    stopTimers(comps);
-    comps.setPort(&port);
-    form->setComps(&comps);
-    QPlainTextEdit* memo = form->pageProfibus->MemoProcess;
+    WindowHarness h;
+    h.createForm(port);
+    h.createComps();
+    stopTimers(*h.comps);
+    QPlainTextEdit* memo = h.form->pageProfibus->MemoProcess;
 
     for (int i = 0; i < 700; ++i)
         port.inject("^abc@133");
@@ -265,9 +260,6 @@ TEST(ProfibusPage, LogKeepsItsLastThousandLines)
     const QStringList lines = memo->toPlainText().split('\n');
     EXPECT_EQ(lines.first(), "Request for DP Address received!");
     EXPECT_EQ(lines.last(), "Current Address updated.");
-    form.reset();
-    suite::Paths::setProgramDir({});
-    suite::Paths::setCurrentDir({});
 }
 
 // While a write error is shown, the module's next requests keep arriving (the box runs the
