@@ -118,13 +118,22 @@ void BM_DescriptionQueryList(benchmark::State& state)
 }
 BENCHMARK(BM_DescriptionQueryList)->Unit(benchmark::kMillisecond);
 
+// A copy of the generated table, for benchmarks that write; it goes with the object.
+struct WritableCopy {
+    QTemporaryDir dir;
+    RelayDatabase db;
+    explicit WritableCopy(const QString& connection) : db(connection)
+    {
+        const QString copy = dir.filePath(QStringLiteral("Relay10.sqlite"));
+        QFile::copy(fixture().file, copy);
+        db.open(copy);
+    }
+};
+
 void BM_SaveWithListReRun(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Relay10.sqlite"));
-    QFile::copy(fixture().file, copy);
-    RelayDatabase db(QStringLiteral("save"));
-    db.open(copy);
+    WritableCopy copy(QStringLiteral("save"));
+    RelayDatabase& db = copy.db;
     RecordList list(db);
     list.setRecordQuery(RecordQuery::all());
     int i = 0;
@@ -139,11 +148,8 @@ BENCHMARK(BM_SaveWithListReRun)->Unit(benchmark::kMillisecond);
 // The parts of a save: the insert alone, and the count the list's re-run makes.
 void BM_InsertOnly(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Relay10.sqlite"));
-    QFile::copy(fixture().file, copy);
-    RelayDatabase db(QStringLiteral("insert"));
-    db.open(copy);
+    WritableCopy copy(QStringLiteral("insert"));
+    RelayDatabase& db = copy.db;
     int i = 0;
     for (auto _ : state)
         db.insert(makeRecord(++i, db.uniqueStamp(QDateTime::currentDateTime())));
