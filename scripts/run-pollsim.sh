@@ -4,11 +4,8 @@
 # this script prints and check "Port open". The slave stops when PollSim ends.
 # Usage: scripts/run-pollsim.sh [slave options...]   (see modbus_slave.py --help)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target PollSim
+source "$(dirname "${BASH_SOURCE[0]}")/tryout.sh"
+tryout_build PollSim
 
 line="${TMPDIR:-/tmp}/pollsim-line"
 args=("$@")

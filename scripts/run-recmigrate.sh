@@ -3,9 +3,6 @@
 # beside the program). Choose an older relay table (*.db) and a ZkFront record database
 # (Relay10.sqlite, by default below ZkFront's folder in DataBase/), then import.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target RecMigrate
+source "$(dirname "${BASH_SOURCE[0]}")/tryout.sh"
+tryout_build RecMigrate
 "$build/migrate/RecMigrate"

@@ -2,22 +2,10 @@
 # Installs what is needed, builds, starts the relay simulator on a pseudo-terminal and starts
 # ZkFront against it. The simulator stops when ZkFront ends.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target ZkFront relay_sim
+source "$(dirname "${BASH_SOURCE[0]}")/tryout.sh"
+tryout_build ZkFront relay_sim
 
-sim_out="$(mktemp)"
-"$build/tools/relay_sim/relay_sim" --log >"$sim_out" 2>"$build/relay_sim.log" &
-sim=$!
-trap 'kill $sim 2>/dev/null || true; rm -f "$sim_out"' EXIT
-for _ in $(seq 50); do
-    [ -s "$sim_out" ] && break
-    sleep 0.1
-done
-pty="$(head -n 1 "$sim_out")"
-echo "relay simulator on $pty (its log: $build/relay_sim.log)"
+tryout_sim relay_sim "$build/tools/relay_sim/relay_sim" --log
 
 zkfront="$build/front/ZkFront"
 ini="$build/front/ZkFront.ini"
