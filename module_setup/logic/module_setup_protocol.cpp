@@ -42,6 +42,19 @@ ModuleSetupProtocol::ModuleSetupProtocol(suite::SerialLink& link, QObject* paren
     : QObject(parent), link_(link)
 {
     connect(&link_, &suite::SerialLink::received, this, &ModuleSetupProtocol::ComPort1RxChar);
+    connect(&link_, &suite::SerialLink::reopened, this, &ModuleSetupProtocol::portOpened);
+    answerTimer_.setSingleShot(true);
+    answerTimer_.setInterval(AnswerTimeoutMs);
+    connect(&answerTimer_, &QTimer::timeout, this, &ModuleSetupProtocol::answerTimeout);
+}
+
+void ModuleSetupProtocol::portOpened()
+{
+    rxText_.clear();
+    addressRead_ = false;
+    baudRead_ = false;
+    awaiting_ = false;
+    answerTimer_.stop();
 }
 
 void ModuleSetupProtocol::setUnitAddress(int address)
@@ -68,6 +81,7 @@ bool ModuleSetupProtocol::readData()
     if (!link_.isOpen())
         return false;
     link_.write(QByteArray(1, ReadRequest));
+    awaitAnswer();
     return true;
 }
 
@@ -78,7 +92,23 @@ bool ModuleSetupProtocol::writeData()
         return false;
     link_.write(writeCmd_);
     writePending_ = true;
+    awaitAnswer();
     return true;
+}
+
+void ModuleSetupProtocol::awaitAnswer()
+{
+    awaiting_ = true;
+    answerTimer_.start();
+}
+
+void ModuleSetupProtocol::answerTimeout()
+{
+    answerTimer_.stop();
+    if (!awaiting_)
+        return;
+    awaiting_ = false;
+    emit noAnswer();
 }
 
 void ModuleSetupProtocol::ComPort1RxChar(const QByteArray& chunk)
@@ -86,19 +116,27 @@ void ModuleSetupProtocol::ComPort1RxChar(const QByteArray& chunk)
     // Everything that arrived is kept: the end of one reply and the start of the next may come
     // in one arrival, and nothing on the line is purged.
     rxText_ += chunk;
-    scan();
+    const bool answer = scan(chunk.size()) || chunk.contains(EOT);
+    if (answer) {
+        awaiting_ = false;
+        answerTimer_.stop();
+    }
     const qsizetype lastEot = rxText_.lastIndexOf(EOT);
     if (lastEot >= 0)
         rxText_.remove(0, lastEot + 1);
     if (rxText_.size() > MaxRxText)
         rxText_.remove(0, rxText_.size() - MaxRxText);
+    if (answer)
+        emit answered(); // once RxText is settled
 }
 
-void ModuleSetupProtocol::scan()
+bool ModuleSetupProtocol::scan(qsizetype fresh)
 {
     // A field is taken only once one more character has arrived after its three digits; every
-    // field in the text is taken, so the last one wins.
+    // field in the text is taken, so the last one wins. Fields of an earlier arrival that are
+    // taken again (a reply without EOT) answer nothing new.
     const qsizetype length = rxText_.size();
+    bool newField = false;
     for (qsizetype p = 0; p + 4 < length; ++p) {
         const char c = rxText_.at(p);
         if (c != AddressField && c != BaudField)
@@ -106,14 +144,20 @@ void ModuleSetupProtocol::scan()
         const int value = threeDigits(rxText_, p + 1);
         if (value < 0)
             continue;
+        newField = newField || p + 4 >= length - fresh;
         if (c == AddressField) {
+            addressRead_ = true;
             setUnitAddress(value);
-        } else if (!writePending_ || value - 1 == baudIndex_) {
+            continue;
+        }
+        baudRead_ = true;
+        if (!writePending_ || value - 1 == baudIndex_) {
             // While a write waits, only the code it asked for confirms it.
             writePending_ = false;
             setBaudIndex(value - 1);
         }
     }
+    return newField;
 }
 
 } // namespace nodeconfig

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 namespace suite {
 class SerialLink;
@@ -21,6 +22,8 @@ inline constexpr char EOT = 0x04;
 inline constexpr int MaxUnitAddress = 255;
 // A reply is 9 characters; this bounds what a device that never sends EOT can pile up.
 inline constexpr qsizetype MaxRxText = 1024;
+// How long a read or a write waits for the module's answer before its silence is reported.
+inline constexpr int AnswerTimeoutMs = 1000;
 
 // The baud list: item index = the module's baud code - 1.
 const QStringList& baudItems();
@@ -47,6 +50,14 @@ public:
     const QByteArray& WriteCmd() const { return writeCmd_; }
     bool WritePending() const { return writePending_; }
 
+    // The port was opened (by the user, or by the link after a loss; the latter is followed
+    // here). A module may have been swapped meanwhile: what was read is forgotten, the bytes
+    // kept from before are dropped, and no answer is awaited any more.
+    void portOpened();
+    // Both the address and the baud code came from the module since the port was opened, so
+    // the controls show the module's settings rather than the window's starting values.
+    bool settingsRead() const { return addressRead_ && baudRead_; }
+
     // Sends the read request; false (nothing sent) when the port is closed. A failing port
     // throws suite::SerialError.
     bool readData();
@@ -58,12 +69,23 @@ public:
     // Handles one arrival of bytes from the module.
     void ComPort1RxChar(const QByteArray& chunk);
 
+    // Runs AnswerTimeoutMs after each request sent: reports noAnswer when nothing answered it.
+    void answerTimeout();
+    const QTimer& answerTimer() const { return answerTimer_; }
+
 signals:
     void unitAddressChanged(int address);
     void baudIndexChanged(int index);
+    // A field or an EOT arrived (also after the time-out had passed).
+    void answered();
+    // The last request sent got no answer within AnswerTimeoutMs.
+    void noAnswer();
 
 private:
-    void scan();
+    void awaitAnswer();
+    // Scans the whole text; true when a field completed or an EOT came in the last `fresh`
+    // characters, the ones that just arrived.
+    bool scan(qsizetype fresh);
 
     suite::SerialLink& link_;
     int unitAddress_ = 0;
@@ -71,6 +93,10 @@ private:
     QByteArray rxText_;
     QByteArray writeCmd_;
     bool writePending_ = false;
+    bool addressRead_ = false;
+    bool baudRead_ = false;
+    bool awaiting_ = false; // a request went out and nothing answered it yet
+    QTimer answerTimer_;
 };
 
 } // namespace nodeconfig

@@ -46,6 +46,15 @@ QString cannotOpenMessage(const QString& port)
         .arg(port);
 }
 
+QString unreadWriteQuestion(int unitAddress, int baudIndex)
+{
+    const QString rate = baudItems().value(baudIndex, QStringLiteral("baud code 0"));
+    return QStringLiteral("No settings have been read from the module since the port was opened. "
+                          "Write address %1 and %2 to it?")
+        .arg(unitAddress)
+        .arg(rate);
+}
+
 TForm1::TForm1(suite::SerialLink& port, QWidget* parent)
     : QMainWindow(parent), port_(port), protocol_(port)
 {
@@ -113,6 +122,12 @@ TForm1::TForm1(suite::SerialLink& port, QWidget* parent)
             &QComboBox::setCurrentIndex);
     connect(btReadData, &QPushButton::clicked, this, &TForm1::btReadDataClick);
     connect(btWriteData, &QPushButton::clicked, this, &TForm1::btWriteDataClick);
+    // The link closes a lost port and reopens it by itself.
+    connect(&port_, &suite::SerialLink::lost, this, &TForm1::showConnectState);
+    connect(&port_, &suite::SerialLink::reopened, this, &TForm1::showConnectState);
+    connect(&protocol_, &ModuleSetupProtocol::noAnswer, statusBar1,
+            [statusBar1] { statusBar1->showMessage(QString::fromLatin1(NoAnswerMessage)); });
+    connect(&protocol_, &ModuleSetupProtocol::answered, statusBar1, &QStatusBar::clearMessage);
 
     buildPortGroup();
     resize(380, 260);
@@ -174,20 +189,33 @@ void TForm1::FormShow()
 void TForm1::choosePort(const QString& name)
 {
     suite::PortSettings settings = port_.settings();
-    settings.Port = name;
-    try {
-        port_.setSettings(settings);
-    } catch (const suite::SerialError&) {
-        showPortError();
+    if (name != settings.Port) {
+        // A lost port is retried by the link under the name it holds; a port the user has just
+        // picked must not be opened by those retries, only by "&CONNECT".
+        if (!port_.isOpen())
+            port_.close();
+        settings.Port = name;
+        try {
+            port_.setSettings(settings);
+            if (port_.isOpen())
+                protocol_.portOpened();
+        } catch (const suite::SerialError&) {
+            showPortError();
+        }
     }
     showPortInUse();
-    Connect1->setText(QString::fromLatin1(port_.isOpen() ? DisconnectCaption : ConnectCaption));
+    showConnectState();
 }
 
 void TForm1::showPortError()
 {
     // The advice is to choose another port, so the window stays with the port closed.
     suite::Dialogs::error(cannotOpenMessage(port_.settings().Port));
+    showConnectState();
+}
+
+void TForm1::showConnectState()
+{
     Connect1->setText(QString::fromLatin1(port_.isOpen() ? DisconnectCaption : ConnectCaption));
 }
 
@@ -195,28 +223,27 @@ void TForm1::Connect1Click()
 {
     try {
         if (port_.isOpen()) {
-            Connect1->setText(QString::fromLatin1(ConnectCaption));
             port_.close();
         } else {
             port_.open();
-            Connect1->setText(QString::fromLatin1(DisconnectCaption));
+            protocol_.portOpened();
         }
     } catch (const suite::SerialError&) {
         showPortError();
     }
+    showConnectState();
 }
 
 void TForm1::sendOrComplain(bool (ModuleSetupProtocol::*send)())
 {
+    statusBar()->clearMessage(); // a silence reported before concerns an earlier request
     try {
-        if (!(protocol_.*send)()) {
-            // Also after the device went away under an open port.
-            Connect1->setText(QString::fromLatin1(ConnectCaption));
+        if (!(protocol_.*send)())
             suite::Dialogs::error(QString::fromLatin1(ConnectFirstMessage));
-        }
     } catch (const suite::SerialError& e) {
         suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
     }
+    showConnectState(); // a failed write may have found the device gone
 }
 
 void TForm1::btReadDataClick()
@@ -226,6 +253,12 @@ void TForm1::btReadDataClick()
 
 void TForm1::btWriteDataClick()
 {
+    // The controls hold the window's starting values until the module has been read: sent
+    // unasked, they could take it off its bus.
+    if (port_.isOpen() && !protocol_.settingsRead() &&
+        !suite::Dialogs::confirm(
+            unreadWriteQuestion(protocol_.unitAddress(), protocol_.baudIndex())))
+        return;
     sendOrComplain(&ModuleSetupProtocol::writeData);
 }
 

@@ -27,9 +27,13 @@ inline constexpr const char* WindowCaption = "Vantrel - Brantis Selvard (Pty)Ltd
 inline constexpr const char* ConnectCaption = "&CONNECT";
 inline constexpr const char* DisconnectCaption = "&DISCONNECT";
 inline constexpr const char* ConnectFirstMessage = "Click on CONNECT first!";
+inline constexpr const char* NoAnswerMessage = "No answer from the module within a second.";
 
 // "Can not open com port!" with the advice to free or change `port`.
 QString cannotOpenMessage(const QString& port);
+// The question before a write when nothing has been read since the port was opened, naming
+// the address and the rate (or, with no baud item selected, the code) that would be sent.
+QString unreadWriteQuestion(int unitAddress, int baudIndex);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -45,7 +49,8 @@ public:
     void btReadDataClick();
     void btWriteDataClick();
     void Exit1Click();
-    // Makes `name` the port in use at once; an open port moves to it.
+    // Makes `name` the port in use at once; an open port moves to it, a closed or lost one
+    // waits for "&CONNECT".
     void choosePort(const QString& name);
 
     QSpinBox* seUnitAddress;
@@ -66,6 +71,8 @@ private:
     void buildPortGroup();
     void showPortInUse();
     void showPortError();
+    // "&DISCONNECT" while the port is open, else "&CONNECT": what a click on it will do.
+    void showConnectState();
     void sendOrComplain(bool (ModuleSetupProtocol::*send)());
 
     void addPortButton(const QString& name);

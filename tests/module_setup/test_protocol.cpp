@@ -196,3 +196,101 @@ TEST_F(NodeConfigProtocol, ADeviceStreamingWithoutEotKeepsOnlyTheNewestText)
     link.inject(Eot);
     EXPECT_TRUE(protocol.RxText().isEmpty());
 }
+
+// A write must not send the window's starting values to a module that was never read: both of
+// its fields must have come since the port was last opened, by the user or by the link after a
+// loss. What arrived before the opening is no answer to this port's requests.
+TEST_F(NodeConfigProtocol, SettingsCountAsReadOnlyWhenBothFieldsCameSinceTheOpening)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> arrivals;
+        bool read;
+    };
+    const Case cases[] = {
+        {"nothing yet", {}, false},
+        {"a whole reply", {"@017}004" + Eot}, true},
+        {"in pieces", {"@01", "7}00", "4" + Eot}, true},
+        {"without EOT, once each field is complete", {"}004@017x"}, true},
+        {"the address alone", {"@017" + Eot}, false},
+        {"the code alone", {"}004" + Eot}, false},
+        {"a code outside the list is still the module's", {"@017}007" + Eot}, true},
+        {"fields that are no numbers", {"@0x7}00-" + Eot}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        suite::FakeSerialLink link;
+        link.open();
+        ModuleSetupProtocol p(link);
+        for (const QByteArray& chunk : c.arrivals)
+            link.inject(chunk);
+        EXPECT_EQ(p.settingsRead(), c.read);
+    }
+
+    link.inject("@017}004" + Eot);
+    ASSERT_TRUE(protocol.settingsRead());
+    protocol.portOpened();
+    EXPECT_FALSE(protocol.settingsRead());
+    link.inject("@017}004" + Eot);
+    ASSERT_TRUE(protocol.settingsRead());
+    emit link.reopened();
+    EXPECT_FALSE(protocol.settingsRead());
+
+    // A reply cut by the opening is not completed by what comes after it.
+    link.inject("@017}0");
+    protocol.portOpened();
+    EXPECT_TRUE(protocol.RxText().isEmpty());
+    link.inject("04" + Eot);
+    EXPECT_FALSE(protocol.settingsRead());
+}
+
+// A read or a write that the module leaves unanswered is reported once, by the answer timer's
+// job; any field or EOT that arrives after the request is an answer, even a late one.
+TEST_F(NodeConfigProtocol, SilenceAfterARequestIsReported)
+{
+    int silences = 0;
+    int answers = 0;
+    QObject::connect(&protocol, &ModuleSetupProtocol::noAnswer, [&] { ++silences; });
+    QObject::connect(&protocol, &ModuleSetupProtocol::answered, [&] { ++answers; });
+
+    ASSERT_TRUE(protocol.readData());
+    EXPECT_TRUE(protocol.answerTimer().isActive());
+    EXPECT_TRUE(protocol.answerTimer().isSingleShot());
+    EXPECT_EQ(protocol.answerTimer().interval(), AnswerTimeoutMs);
+    EXPECT_EQ(AnswerTimeoutMs, 1000);
+    protocol.answerTimeout();
+    protocol.answerTimeout();
+    EXPECT_EQ(silences, 1);
+    link.inject("@017}004" + Eot); // late
+    EXPECT_EQ(answers, 1);
+
+    // Answered in time: the timer stops and its job has nothing to report.
+    ASSERT_TRUE(protocol.writeData());
+    link.inject("@017}0");
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(protocol.answerTimer().isActive());
+    protocol.answerTimeout();
+    EXPECT_EQ(silences, 1);
+    link.inject("01" + Eot);
+
+    // Noise, and fields of an earlier reply that are scanned again, are no answer.
+    link.inject("@017}004x"); // no EOT: stays in RxText
+    answers = 0;
+    ASSERT_TRUE(protocol.readData());
+    link.inject("y");
+    link.inject("zz");
+    EXPECT_EQ(answers, 0);
+    protocol.answerTimeout();
+    EXPECT_EQ(silences, 2);
+
+    // Nothing sent, nothing awaited; a new opening forgets what was awaited.
+    link.close();
+    EXPECT_FALSE(protocol.readData());
+    EXPECT_FALSE(protocol.answerTimer().isActive());
+    link.open();
+    ASSERT_TRUE(protocol.readData());
+    protocol.portOpened();
+    EXPECT_FALSE(protocol.answerTimer().isActive());
+    protocol.answerTimeout();
+    EXPECT_EQ(silences, 2);
+}

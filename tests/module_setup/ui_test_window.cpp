@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,10 @@ using namespace nodeconfig;
 namespace {
 
 const QString ConnectFirst = QString::fromLatin1(ConnectFirstMessage);
+const QString NoAnswer = QString::fromLatin1(NoAnswerMessage);
+const QString Connect = QString::fromLatin1(ConnectCaption);
+const QString Disconnect = QString::fromLatin1(DisconnectCaption);
+const QByteArray Eot(1, EOT);
 
 QString checkedPort(const TForm1& form)
 {
@@ -54,7 +59,9 @@ struct ModuleSimProcess {
     QProcess process;
     QString pty;
 
-    ~ModuleSimProcess()
+    ~ModuleSimProcess() { stop(); }
+    // Ends the program, which takes its pty away.
+    void stop()
     {
         if (process.state() == QProcess::NotRunning)
             return;
@@ -169,12 +176,14 @@ TEST(NodeConfigWindow, PortHandlingOnTheFakeLink)
     QTest::mouseClick(form.btReadData, Qt::LeftButton);
     QTest::mouseClick(form.btWriteData, Qt::LeftButton);
     EXPECT_EQ(link.writes, (QList<QByteArray>{"^", "@005}005^"}));
+    // Nothing was read yet, so the write asked first (and was answered Yes).
+    ASSERT_EQ(dialogs.messages.size(), 3);
 
     // A reply reaches the controls.
-    link.inject("@017}005" + QByteArray(1, EOT));
+    link.inject("@017}005" + Eot);
     EXPECT_EQ(form.seUnitAddress->value(), 17);
     EXPECT_FALSE(form.protocol().WritePending());
-    link.inject("}007" + QByteArray(1, EOT));
+    link.inject("}007" + Eot);
     EXPECT_EQ(form.cbBaudRate->currentIndex(), -1);
 
     form.Connect1->trigger();
@@ -184,8 +193,8 @@ TEST(NodeConfigWindow, PortHandlingOnTheFakeLink)
     // A port that will not open: the message, and the window stays with the port closed.
     link.failOpen = true;
     form.Connect1->trigger();
-    EXPECT_EQ(dialogs.messages.value(2), cannotOpenMessage(QStringLiteral("COM1")));
-    EXPECT_EQ(dialogs.messages.value(2),
+    EXPECT_EQ(dialogs.messages.value(3), cannotOpenMessage(QStringLiteral("COM1")));
+    EXPECT_EQ(dialogs.messages.value(3),
               QStringLiteral("Can not open com port!\nClose any application that use COM1\nor "
                              "change Com port."));
     EXPECT_TRUE(form.isVisible());
@@ -198,7 +207,7 @@ TEST(NodeConfigWindow, PortHandlingOnTheFakeLink)
     form.choosePort(QStringLiteral("ttyS9"));
     EXPECT_EQ(link.settings().Port, QStringLiteral("ttyS9"));
     EXPECT_EQ(checkedPort(form), QStringLiteral("ttyS9"));
-    EXPECT_EQ(dialogs.messages.value(3), cannotOpenMessage(QStringLiteral("ttyS9")));
+    EXPECT_EQ(dialogs.messages.value(4), cannotOpenMessage(QStringLiteral("ttyS9")));
     EXPECT_FALSE(link.isOpen());
     EXPECT_EQ(form.Connect1->text(), QStringLiteral("&CONNECT"));
 }
@@ -217,6 +226,123 @@ TEST(NodeConfigWindow, AMissingPortShowsTheMessageAndTheProgramGoesOn)
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Connect1->text(), QStringLiteral("&CONNECT"));
+}
+
+// The link closes a lost port and reopens it by itself; the caption says what a click will do.
+TEST(NodeConfigWindow, TheCaptionFollowsALostAndReopenedPort)
+{
+    suite::ScriptedDialogs dialogs;
+    suite::FakeSerialLink link;
+    TForm1 form(link);
+    form.show();
+    form.Connect1->trigger();
+    ASSERT_EQ(form.Connect1->text(), Disconnect);
+
+    link.close(); // as the link does before it reports the loss
+    emit link.lost();
+    EXPECT_EQ(form.Connect1->text(), Connect);
+    link.open();
+    emit link.reopened();
+    EXPECT_EQ(form.Connect1->text(), Disconnect);
+    // The next click closes the reopened port, and the one after opens it again.
+    form.Connect1->trigger();
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(form.Connect1->text(), Connect);
+    form.Connect1->trigger();
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(form.Connect1->text(), Disconnect);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The window starts with address 0 and "1200bps": written unread, they would take a module off
+// its bus. Each opening of the port, by the user or by the link after a loss, forgets what was
+// read.
+TEST(NodeConfigWindow, AWriteBeforeAnyReadAsksFirst)
+{
+    suite::ScriptedDialogs dialogs;
+    suite::FakeSerialLink link;
+    TForm1 form(link);
+    form.show();
+    const QString question =
+        QStringLiteral("No settings have been read from the module since the port was opened. "
+                       "Write address 0 and 1200bps to it?");
+
+    // Closed: the usual complaint, no question.
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages, QStringList{ConnectFirst});
+
+    form.Connect1->trigger();
+    dialogs.answers = {suite::Button::No};
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.value(1), question);
+    EXPECT_TRUE(link.writes.isEmpty());
+    EXPECT_FALSE(form.protocol().WritePending());
+    dialogs.answers = {suite::Button::Yes};
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.value(2), question);
+    EXPECT_EQ(link.writes, QList<QByteArray>{"@000}001^"});
+    link.inject("@000}001" + Eot);
+
+    // After a read the write goes out at once.
+    dialogs.messages.clear();
+    QTest::mouseClick(form.btReadData, Qt::LeftButton);
+    link.inject("@017}004" + Eot);
+    form.cbBaudRate->setCurrentIndex(5);
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_EQ(link.writes.last(), QByteArray("@017}006^"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+
+    // Opened again by the user, or by the link after a loss: the question names what would go
+    // out, here no baud item at all.
+    link.inject("@017}006" + Eot); // confirms the write
+    link.inject("@042}007" + Eot);
+    ASSERT_EQ(form.cbBaudRate->currentIndex(), -1);
+    form.Connect1->trigger();
+    form.Connect1->trigger();
+    ASSERT_TRUE(link.isOpen());
+    dialogs.answers = {suite::Button::No};
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("No settings have been read from the module since the "
+                                         "port was opened. Write address 42 and baud code 0 to "
+                                         "it?")});
+    link.inject("@042}004" + Eot);
+    link.close();
+    emit link.lost();
+    link.open();
+    emit link.reopened();
+    dialogs.answers = {suite::Button::No};
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(link.writes.last(), QByteArray("@017}006^"));
+}
+
+// A request left unanswered for a second says so on the status bar; an answer, or the next
+// request, takes the report away. The timer's job is run here by hand.
+TEST(NodeConfigWindow, SilenceIsReportedOnTheStatusBar)
+{
+    suite::ScriptedDialogs dialogs;
+    suite::FakeSerialLink link;
+    TForm1 form(link);
+    form.show();
+    form.Connect1->trigger();
+
+    QTest::mouseClick(form.btReadData, Qt::LeftButton);
+    form.protocol().answerTimeout();
+    EXPECT_EQ(form.statusBar()->currentMessage(), NoAnswer);
+    EXPECT_EQ(NoAnswer, QStringLiteral("No answer from the module within a second."));
+    link.inject("@017}004" + Eot); // late
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
+
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    form.protocol().answerTimeout();
+    EXPECT_EQ(form.statusBar()->currentMessage(), NoAnswer);
+    QTest::mouseClick(form.btReadData, Qt::LeftButton);
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
+    link.inject("@017}004" + Eot);
+    form.protocol().answerTimeout();
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 struct NodeConfigEndToEnd : ::testing::Test {
@@ -323,7 +449,69 @@ TEST_F(NodeConfigEndToEnd, ModuleWithoutEotOrSilent)
     ASSERT_EQ(sim.command("eot on"), QByteArray("ok eot on"));
     form->seUnitAddress->setValue(3);
     QTest::mouseClick(form->btReadData, Qt::LeftButton);
-    QTest::qWait(300);
+    // Said on the status bar once its second has passed.
+    EXPECT_TRUE(waitFor([&] { return form->statusBar()->currentMessage() == NoAnswer; }));
     EXPECT_EQ(form->seUnitAddress->value(), 3);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The real link on a module whose device goes away and comes back under the same name, as a
+// USB adapter does: the caption follows the link's closing and reopening. A port picked while
+// the old one is lost waits for "&CONNECT" instead of being opened by the link's retries.
+TEST(NodeConfigLineTrouble, ALostPortIsFollowedAndANewlyPickedOneWaitsForConnect)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(MODULE_SIM_PATH)).isExecutable());
+    suite::ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString adapter = dir.filePath(QStringLiteral("ttyUSB0"));
+    // A module behind the adapter's name; unplugging removes the name and the device.
+    auto plug = [&](ModuleSimProcess& sim, const QStringList& args) {
+        return sim.start(args) && QFile::link(sim.pty, adapter);
+    };
+    auto unplug = [&](ModuleSimProcess& sim) {
+        QFile::remove(adapter);
+        sim.stop();
+    };
+
+    ModuleSimProcess first;
+    ASSERT_TRUE(plug(first, {"--address", "17", "--baud-code", "4"}));
+    suite::QtSerialLink port;
+    suite::PortSettings settings;
+    settings.Port = adapter;
+    port.setSettings(settings);
+    TForm1 form(port);
+    form.show();
+    form.Connect1->trigger();
+    ASSERT_TRUE(port.isOpen());
+    auto shows = [&](int address, const QString& baud) {
+        QTest::mouseClick(form.btReadData, Qt::LeftButton);
+        return waitFor([&] {
+            return form.seUnitAddress->value() == address && form.cbBaudRate->currentText() == baud;
+        });
+    };
+    ASSERT_TRUE(shows(17, QStringLiteral("9600bps")));
+
+    unplug(first);
+    ASSERT_TRUE(waitFor([&] { return port.isLost(); }));
+    EXPECT_EQ(form.Connect1->text(), Connect);
+    ModuleSimProcess second;
+    ASSERT_TRUE(plug(second, {"--address", "18", "--baud-code", "5"}));
+    ASSERT_TRUE(waitFor([&] { return port.isOpen(); }));
+    EXPECT_EQ(form.Connect1->text(), Disconnect);
+    EXPECT_FALSE(form.protocol().settingsRead()); // another module may be there now
+    EXPECT_TRUE(shows(18, QStringLiteral("19200bps")));
+
+    unplug(second);
+    ASSERT_TRUE(waitFor([&] { return port.isLost(); }));
+    ModuleSimProcess other;
+    ASSERT_TRUE(other.start({"--address", "33", "--baud-code", "2"}));
+    form.choosePort(other.pty);
+    QTest::qWait(suite::QtSerialLink::ReopenIntervalMs * 3 / 2);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(form.Connect1->text(), Connect);
+    form.Connect1->trigger();
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(form.Connect1->text(), Disconnect);
+    EXPECT_TRUE(shows(33, QStringLiteral("2400bps")));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
