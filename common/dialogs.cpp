@@ -1,5 +1,10 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
+
+#include <deque>
+#include <optional>
+
 namespace suite {
 
 namespace {
@@ -24,6 +29,37 @@ Dialogs*& installed()
     return d;
 }
 
+// Boxes posted and not yet closed. All on the thread of the event loop.
+struct Posted {
+    struct Box {
+        QString text;
+        Icon icon;
+    };
+    std::deque<Box> waiting;
+    std::optional<QString> shown; // the text of the posted box that is open
+    bool running = false;         // showPosted is scheduled or shows a box
+};
+
+Posted& posted()
+{
+    static Posted p;
+    return p;
+}
+
+void showPosted()
+{
+    Posted& p = posted();
+    // A box posted while one is open waits in the queue and is shown by this loop.
+    while (!p.waiting.empty()) {
+        const Posted::Box box = p.waiting.front();
+        p.waiting.pop_front();
+        p.shown = box.text;
+        Dialogs::get().message(box.text, box.icon, {Button::Ok});
+        p.shown.reset();
+    }
+    p.running = false;
+}
+
 } // namespace
 
 Dialogs& Dialogs::get()
@@ -35,6 +71,25 @@ Dialogs& Dialogs::get()
 void Dialogs::install(Dialogs* d)
 {
     installed() = d;
+    posted().waiting.clear();
+}
+
+void Dialogs::post(const QString& text, Icon icon)
+{
+    Posted& p = posted();
+    if (p.shown == text)
+        return;
+    for (const Posted::Box& box : p.waiting)
+        if (box.text == text)
+            return;
+    p.waiting.push_back({text, icon});
+    if (p.running)
+        return;
+    p.running = true;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &showPosted, Qt::QueuedConnection);
+    else
+        showPosted(); // no event loop that could run into anything
 }
 
 } // namespace suite

@@ -25,7 +25,7 @@ public:
 
     // The installed instance: the Qt dialogs in the programs, a script in tests.
     static Dialogs& get();
-    // Installs `d` (not owned); nullptr uninstalls.
+    // Installs `d` (not owned); nullptr uninstalls. Posted boxes not yet shown are dropped.
     static void install(Dialogs* d);
 
     // Shorthands for the common boxes.
@@ -36,6 +36,13 @@ public:
     {
         return get().message(text, Icon::Confirmation, {Button::Yes, Button::No}) == Button::Yes;
     }
+
+    // A box with an OK button, shown from the event loop once the code now running has
+    // returned. For code that runs inside a delivery of received bytes or a tick of a link
+    // timer: a modal box there would run the event loop in the middle of that code, and the
+    // link would deliver or tick into it. Boxes come one at a time, in the order posted; a
+    // text that is waiting or shown already is not posted again.
+    static void post(const QString& text, Icon icon);
 };
 
 } // namespace suite

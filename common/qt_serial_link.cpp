@@ -16,22 +16,22 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSerial, "suite.serial")
 
-// Sets `busy` for the length of a blocking call and, when it ends, has bytes that arrived
-// meanwhile handed on from the event loop.
-class BusyScope {
+// Holds deliveries back for the length of a call (a delivery, or a blocking read) and, when
+// it ends, has bytes that arrived meanwhile handed on from the event loop. Calls may nest.
+class HoldScope {
 public:
-    BusyScope(bool& busy, std::function<void()> after) : busy_(busy), after_(std::move(after))
+    HoldScope(int& holds, std::function<void()> after) : holds_(holds), after_(std::move(after))
     {
-        busy_ = true;
+        ++holds_;
     }
-    ~BusyScope()
+    ~HoldScope()
     {
-        busy_ = false;
+        --holds_;
         after_();
     }
 
 private:
-    bool& busy_;
+    int& holds_;
     std::function<void()> after_;
 };
 
@@ -189,10 +189,7 @@ QByteArray QtSerialLink::read(int maxBytes, int timeoutMs)
         throw SerialError(QString::fromLatin1(ReadFailed), QSerialPort::NotOpenError);
     if (maxBytes <= 0)
         return {};
-    BusyScope scope(busy_, [this] {
-        if (port_.isOpen() && port_.bytesAvailable() > 0)
-            scheduleDelivery(0);
-    });
+    HoldScope hold(holds_, [this] { deliverRestLater(); });
     QElapsedTimer clock;
     clock.start();
     while (port_.bytesAvailable() == 0) {
@@ -228,7 +225,9 @@ void QtSerialLink::abort()
 
 void QtSerialLink::deliver()
 {
-    if (busy_ || !port_.isOpen())
+    // Never inside another delivery: a handler that runs the event loop (a modal box, a wait)
+    // would otherwise be entered again, in the middle of its work, by the next arrival.
+    if (holds_ > 0 || !port_.isOpen())
         return;
     if (!window_.isValid() || window_.elapsed() >= WindowMs) {
         window_.start();
@@ -238,12 +237,17 @@ void QtSerialLink::deliver()
         scheduleDelivery(int(WindowMs - window_.elapsed()));
         return;
     }
+    HoldScope hold(holds_, [this] { deliverRestLater(); });
     const QByteArray chunk = port_.read(ChunkBytes);
     if (!chunk.isEmpty()) {
         windowBytes_ += chunk.size();
         failedSinceOpen_ = false;
         emit received(chunk);
     }
+}
+
+void QtSerialLink::deliverRestLater()
+{
     if (port_.isOpen() && port_.bytesAvailable() > 0)
         scheduleDelivery(0);
 }

@@ -52,6 +52,7 @@ private:
     void closePort();
     void configure(); // throws SerialError(SetupFailed)
     void deliver();
+    void deliverRestLater(); // bytes still waiting are handed on from the event loop
     void scheduleDelivery(int delayMs);
     void onError(QSerialPort::SerialPortError error);
     void queueDeviceCheck();
@@ -61,9 +62,10 @@ private:
 
     QSerialPort port_;
     QString path_; // the device last opened
-    // Set while read waits on the port: QSerialPort reports arrivals from inside its waits,
-    // and those are handed on later from the event loop instead.
-    bool busy_ = false;
+    // Above 0 while a delivery runs or read waits on the port. A delivery does not start
+    // then: arrivals meanwhile (QSerialPort also reports them from inside its waits) are
+    // handed on from the event loop once the call has returned.
+    int holds_ = 0;
     QTimer deliveryTimer_;
     QElapsedTimer window_;
     qint64 windowBytes_ = 0;

@@ -164,7 +164,9 @@ void FirmwareDownload::giveUp(const QString& message)
 {
     for (QTimer* t : {Timer1a, Timer1, Timer2, SendWatch})
         t->stop();
-    suite::Dialogs::error(message);
+    // Reached from the boot loader's prompt (a delivery of received bytes) and from the entry
+    // timers: the box waits until they have returned.
+    suite::Dialogs::post(message, suite::Icon::Error);
     addOutput(message);
     resumeLink();
 }

@@ -1,6 +1,7 @@
 // The link engine's write-check jobs: counter read-back, I/O-map read-back, resend until ACK.
 // Each writes only to an open port: a closed port (or a failing write) stops the job and the
-// window is told that nothing was sent, so no check runs on unsent data.
+// window is told that nothing was sent, so no check runs on unsent data. A confirmation is
+// posted, not shown: a box opened inside a tick would run the event loop inside it.
 #include "link/comps.h"
 
 #include "dialogs.h"
@@ -48,7 +49,8 @@ void TComps::Timer6Timer()
     if (CounterWriteOut && CounterReports > CounterReportsAtWrite &&
         reportedCounter(state_, kind) == CounterValue) {
         Timer6->stop();
-        suite::Dialogs::inform(QString::fromLatin1(counterSpec(kind).confirmed));
+        suite::Dialogs::post(QString::fromLatin1(counterSpec(kind).confirmed),
+                             suite::Icon::Information);
         return;
     }
     const QByteArray command =
@@ -67,7 +69,7 @@ void TComps::Timer7Timer()
     }
     if (QStringLiteral(">") + state_.IOMapReceived == state_.IOMapSent) {
         Timer7->stop();
-        suite::Dialogs::inform(QString::fromLatin1(IOMapDownloadedMessage));
+        suite::Dialogs::post(QString::fromLatin1(IOMapDownloadedMessage), suite::Icon::Information);
         return;
     }
     resend(*this, Timer7, state_.IOMapSent.toLatin1());

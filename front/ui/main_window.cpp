@@ -567,9 +567,8 @@ void TForm1::clockPrompt()
 
 void TForm1::prepareProfibusPage()
 {
-    pageProfibus->MemoProcess->appendPlainText(
-        QStringLiteral("Enable/Disable Sending of DP Address"));
-    pageProfibus->MemoProcess->appendPlainText(QStringLiteral("Then toggle unit power on/off."));
+    pageProfibus->log(QStringLiteral("Enable/Disable Sending of DP Address"));
+    pageProfibus->log(QStringLiteral("Then toggle unit power on/off."));
     pageProfibus->btSendEn->setText(QStringLiteral("Sending Disabled"));
     state_.ProfiSendEnabled = false;
     setStatusPanel(0, QStringLiteral("Sending to Tavro module is Disabled!"));

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zkfront {
@@ -81,6 +82,11 @@ PageProfibusWidget::PageProfibusWidget(QWidget* parent) : QWidget(parent)
     right->setColumnStretch(1, 1);
     layout->addLayout(right, 1);
 
+    LogTimer = new QTimer(this);
+    LogTimer->setSingleShot(true);
+    LogTimer->setInterval(LogIntervalMs);
+    connect(LogTimer, &QTimer::timeout, this, &PageProfibusWidget::LogTimerTimer);
+
     connect(btSendEn, &QPushButton::clicked, this, &PageProfibusWidget::btSendEnClick);
     connect(btProfiSend, &QPushButton::clicked, this, &PageProfibusWidget::btProfiSendClick);
     connect(lbProfiMSerial, &ClickLabel::doubleClicked, this,
@@ -128,7 +134,21 @@ void PageProfibusWidget::showEvent(QShowEvent* event)
 
 void PageProfibusWidget::log(const QString& line)
 {
-    MemoProcess->appendPlainText(line);
+    waitingLines_ << line;
+    // Older lines would only be pushed out of the memo by the newer ones.
+    if (waitingLines_.size() > MemoLines)
+        waitingLines_.removeFirst();
+    if (!LogTimer->isActive())
+        LogTimer->start();
+}
+
+void PageProfibusWidget::LogTimerTimer()
+{
+    LogTimer->stop();
+    if (waitingLines_.isEmpty())
+        return;
+    MemoProcess->appendPlainText(waitingLines_.join(QLatin1Char('\n')));
+    waitingLines_.clear();
 }
 
 bool PageProfibusWidget::writeToPort(const QByteArray& bytes)
@@ -139,13 +159,10 @@ bool PageProfibusWidget::writeToPort(const QByteArray& bytes)
         port_->write(bytes);
         return true;
     } catch (const suite::SerialError& e) {
-        // One box at a time: the module's requests go on arriving while it is open, and on a
-        // stuck line each would stack another box on top.
-        if (!errorShown_) {
-            errorShown_ = true;
-            suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
-            errorShown_ = false;
-        }
+        // Posted: the answers are written from inside a delivery of received bytes, which a
+        // box's event loop must not run into. While it is open the module's requests go on
+        // arriving and being answered; the same failure does not stack another box on it.
+        suite::Dialogs::post(QString::fromLocal8Bit(e.what()), suite::Icon::Error);
         return false;
     }
 }

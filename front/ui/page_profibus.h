@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 namespace suite {
 class SerialLink;
@@ -42,10 +43,17 @@ public:
     void ComDataPacket67Packet(const QByteArray& text);
     void ComDataPacket70Packet(const QByteArray& text);
 
+    // Adds a line to the page's log. Lines go into MemoProcess together, LogIntervalMs after
+    // the first of them: a module that repeats its request at line speed adds hundreds of
+    // lines a second, and appending each on its own would cost most of a core.
     void log(const QString& line);
+    // LogTimer's job: appends the lines that wait.
+    void LogTimerTimer();
 
     // The page's log; it keeps the last MemoLines lines.
     static constexpr int MemoLines = 1000;
+    static constexpr int LogIntervalMs = 100;
+    QTimer* LogTimer;
     QPlainTextEdit* MemoProcess;
     QSpinBox* SpinEdit1;
     QPushButton* btSendEn;
@@ -70,8 +78,8 @@ private:
 
     MainState* state_ = nullptr;
     suite::SerialLink* port_ = nullptr;
-    bool errorShown_ = false; // a write error box is open
     TProfiPassword* profiPassword_ = nullptr;
+    QStringList waitingLines_; // log lines not yet in MemoProcess, at most MemoLines
 };
 
 } // namespace zkfront

@@ -147,7 +147,8 @@ void TrendPlot::addRow(const QDateTime& at, const TrendRow& row)
         const QString why = log_.append(at, row);
         if (!why.isEmpty()) {
             stopLogging();
-            suite::Dialogs::error(why);
+            // Rows come from a tick of the link's plot timer, which a box must not run inside.
+            suite::Dialogs::post(why, suite::Icon::Error);
         }
     }
 }

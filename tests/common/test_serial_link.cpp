@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -419,6 +420,38 @@ TEST_F(QtSerialLinkTest, ArrivalsDuringAWriteAreHandedOnAfterIt)
     ASSERT_TRUE(spinUntil([&] { return got.size() >= 3; }));
     spinFor(50);
     EXPECT_EQ(got, "xyz");
+}
+
+// A handler that runs the event loop, as a modal box does, while more bytes arrive: the link
+// hands those on only after the handler has returned, never into the middle of it.
+TEST_F(QtSerialLinkTest, ADeliveryNeverStartsWhileAnotherRuns)
+{
+    link.open();
+    int depth = 0;
+    int deepest = 0;
+    int calls = 0;
+    QObject::connect(&link, &SerialLink::received, [&] {
+        deepest = qMax(deepest, ++depth);
+        // Each of the first deliveries (the later of them come from the link's own timer, as
+        // under a flood) waits in an event loop while the peer sends more.
+        if (++calls <= 3) {
+            pair.send(QByteArray(1, char('0' + calls)));
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+    });
+    const QByteArray flood(2 * QtSerialLink::ChunkBytes + 10, 'f');
+    pair.send(flood);
+    ASSERT_TRUE(spinUntil([&] { return got.size() >= flood.size() + 3; }));
+    spinFor(50);
+    EXPECT_EQ(deepest, 1);
+    // Nothing lost, nothing handed on twice, in the order it came.
+    QByteArray letters = got;
+    letters.replace('f', "");
+    EXPECT_EQ(got.count('f'), flood.size());
+    EXPECT_EQ(letters, "123");
 }
 
 TEST_F(QtSerialLinkTest, PurgeInputDropsWhatHasNotBeenTaken)

@@ -448,10 +448,28 @@ TEST_F(FirmwareTest, PromptThatNeverComesEndsTheWait)
     for (int i = 0; i < 6; ++i)
         fw.Timer1Timer();
     EXPECT_EQ(port.writes.count("-"), 5);
+    EXPECT_TRUE(dialogs.messages.isEmpty()); // not inside the timer's tick
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messages, QStringList{NoBootLoaderText});
     EXPECT_FALSE(fw.lineHeld());
     EXPECT_FALSE(fw.Timer1->isActive());
     EXPECT_TRUE(comps.Timer1->isActive());
+}
+
+// The prompt arrives in a delivery of received bytes: the failure of its answer is told once
+// that delivery has returned, and the link engine runs again.
+TEST_F(FirmwareTest, AnnouncementThatCannotBeWrittenIsToldAfterTheDelivery)
+{
+    fw.openFile(writeFile(pattern(10)));
+    fw.sbWriteClick();
+    fw.Timer1aTimer();
+    port.failWrites = true;
+    comps.receive("BOOT>");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(fw.lineHeld());
+    EXPECT_TRUE(comps.Timer1->isActive());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages, QStringList{"Unable to write to com port (error code: 7)"});
 }
 
 TEST_F(FirmwareTest, SendReadyThatNeverComesEndsTheWait)

@@ -12,6 +12,7 @@
 
 #include "reply_fixture.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -38,10 +39,15 @@ struct Machines : ::testing::Test {
         comps.setPort(&port);
     }
 
+    // Runs one tick of `job`; returns what it wrote. A box it has to show opens only after
+    // the tick, from the event loop.
     QByteArray tick(void (TComps::*job)())
     {
         const qsizetype before = port.writes.size();
+        const qsizetype shown = dialogs.messages.size();
         (comps.*job)();
+        EXPECT_EQ(dialogs.messages.size(), shown) << "a box opened inside the tick";
+        QCoreApplication::processEvents();
         return port.writes.mid(before).join();
     }
 

@@ -374,6 +374,7 @@ TEST_F(MainWindowTest, ProfibusPagePreparesOnEveryEntry)
     form->state().ProfiSendEnabled = true;
     clickTab(7);
     clickTab(7);
+    form->pageProfibus->LogTimerTimer();
     EXPECT_EQ(control<QPlainTextEdit>("MemoProcess")->toPlainText(),
               "Enable/Disable Sending of DP Address\nThen toggle unit power on/off.\n"
               "Enable/Disable Sending of DP Address\nThen toggle unit power on/off.");

@@ -88,7 +88,11 @@ struct ProfibusOnSimulator : ::testing::Test, WindowHarness {
             },
             ms);
     }
-    QStringList memo() const { return page->MemoProcess->toPlainText().split(QLatin1Char('\n')); }
+    QStringList memo() const
+    {
+        page->LogTimerTimer();
+        return page->MemoProcess->toPlainText().split(QLatin1Char('\n'));
+    }
 };
 
 } // namespace
@@ -200,61 +204,70 @@ TEST_F(ProfibusOnSimulator, SerialWriteAfterUnlock)
 // they come, and the answer is given whatever page is shown.
 TEST(ProfibusPage, ClosedPortAndOtherPages)
 {
-    QTemporaryDir dir;
-    suite::Paths::setProgramDir(dir.path());
-    suite::Paths::setCurrentDir(dir.path());
-    suite::ScriptedDialogs dialogs;
     suite::FakeSerialLink port;
-    auto form = std::make_unique<TForm1>(port);
-    TComps comps(form->state());
-    stopTimers(comps);
-    comps.setPort(&port);
-    form->setComps(&comps);
-    PageProfibusWidget* page = form->pageProfibus;
+    WindowHarness h;
+    h.createForm(port);
+    h.createComps();
+    stopTimers(*h.comps);
+    PageProfibusWidget* page = h.form->pageProfibus;
+    const auto memo = [page] {
+        page->LogTimerTimer();
+        return page->MemoProcess->toPlainText();
+    };
     page->SpinEdit1->setValue(5);
     page->btSendEnClick();
 
     port.inject("^abc");
     EXPECT_TRUE(port.writes.isEmpty());
-    EXPECT_EQ(page->MemoProcess->toPlainText(),
-              "Then toggle unit power on/off.\nRequest for DP Address received!");
+    EXPECT_EQ(memo(), "Then toggle unit power on/off.\nRequest for DP Address received!");
 
     port.open();
-    form->showPage(0);
+    h.form->showPage(0);
     port.inject("^abc{12AB");
     EXPECT_EQ(port.written(), QByteArray("@133\x04"));
     EXPECT_EQ(page->lbModRev->text(), "12AB");
-    EXPECT_TRUE(page->MemoProcess->toPlainText().endsWith("DP Address send."));
+    EXPECT_TRUE(memo().endsWith("DP Address send."));
 
-    // A failed write is told and not logged as sent.
+    // A failed write is told once the delivery has returned, and not logged as sent.
     port.failWrites = true;
     port.inject("^abc");
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Unable to write to com port"));
-    EXPECT_TRUE(page->MemoProcess->toPlainText().endsWith("Request for DP Address received!"));
+    EXPECT_TRUE(h.dialogs.messages.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.dialogs.messages[0].startsWith("Unable to write to com port"));
+    EXPECT_TRUE(memo().endsWith("Request for DP Address received!"));
 
     // "Send" with the edit emptied writes "]" and EOT alone.
     port.failWrites = false;
     page->edProfiSerial->clear();
     page->btProfiSendClick();
     EXPECT_EQ(port.writes.last(), QByteArray("]\x04"));
-    form.reset();
-    suite::Paths::setProgramDir({});
-    suite::Paths::setCurrentDir({});
 }
 
-// A module that repeats its request at line speed: the log keeps only its newest lines.
-TEST(ProfibusPage, LogKeepsItsLastThousandLines)
+// A module that repeats its request at line speed: the log takes its lines in batches and
+// keeps only its newest lines.
+TEST(ProfibusPage, LogTakesItsLinesInBatchesAndKeepsTheLastThousand)
 {
     suite::FakeSerialLink port;
     WindowHarness h;
     h.createForm(port);
     h.createComps();
     stopTimers(*h.comps);
-    QPlainTextEdit* memo = h.form->pageProfibus->MemoProcess;
+    PageProfibusWidget* page = h.form->pageProfibus;
+    QPlainTextEdit* memo = page->MemoProcess;
+
+    port.inject("^abc");
+    port.inject("^abc");
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(page->LogTimer->isActive());
+    EXPECT_EQ(page->LogTimer->interval(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !memo->toPlainText().isEmpty(); }, 2000));
+    EXPECT_EQ(memo->toPlainText(),
+              "Request for DP Address received!\nRequest for DP Address received!");
 
     for (int i = 0; i < 700; ++i)
         port.inject("^abc@133");
+    page->LogTimerTimer();
     EXPECT_EQ(memo->blockCount(), PageProfibusWidget::MemoLines);
     EXPECT_EQ(PageProfibusWidget::MemoLines, 1000);
     const QStringList lines = memo->toPlainText().split('\n');
@@ -262,11 +275,12 @@ TEST(ProfibusPage, LogKeepsItsLastThousandLines)
     EXPECT_EQ(lines.last(), "Current Address updated.");
 }
 
-// While a write error is shown, the module's next requests keep arriving (the box runs the
-// event loop); their failures must not stack boxes on top of it.
+// On a stuck line every answer fails. The box is not opened inside the delivery, so the link
+// keeps delivering the module's requests while it is open, and their failures do not stack
+// boxes on top of it.
 TEST(ProfibusPage, WriteErrorsOnAStuckLineShowOneBoxAtATime)
 {
-    struct NestingDialogs : suite::Dialogs {
+    struct ModalDialogs : suite::Dialogs {
         suite::FakeSerialLink* port = nullptr;
         int shown = 0;
         int depth = 0;
@@ -276,34 +290,33 @@ TEST(ProfibusPage, WriteErrorsOnAStuckLineShowOneBoxAtATime)
         {
             ++shown;
             deepest = qMax(deepest, ++depth);
-            if (shown < 5)
-                port->inject("^abc"); // the next request, arriving while the box is open
+            // The next requests, arriving while the box runs the event loop.
+            for (int i = 0; i < 4; ++i) {
+                port->inject("^abc");
+                QCoreApplication::processEvents();
+            }
             --depth;
             return suite::Button::Ok;
         }
         int exec(QDialog&) override { return 0; }
     } dialogs;
-    suite::Dialogs::install(&dialogs);
-    QTemporaryDir dir;
-    suite::Paths::setProgramDir(dir.path());
-    suite::Paths::setCurrentDir(dir.path());
     suite::FakeSerialLink port;
+    WindowHarness h;
+    suite::Dialogs::install(&dialogs);
     dialogs.port = &port;
-    auto form = std::make_unique<TForm1>(port);
-    TComps comps(form->state());
-    stopTimers(comps);
-    comps.setPort(&port);
-    form->setComps(&comps);
+    h.createForm(port);
+    h.createComps();
+    stopTimers(*h.comps);
     port.open();
     port.failWrites = true;
 
     port.inject("^abc");
-    EXPECT_EQ(dialogs.deepest, 1);
+    EXPECT_EQ(dialogs.shown, 0); // not inside the delivery
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.deepest, 1);
     port.inject("^abc"); // once the box is closed, the next failure is told again
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.shown, 2);
-    form.reset();
-    suite::Dialogs::install(nullptr);
-    suite::Paths::setProgramDir({});
-    suite::Paths::setCurrentDir({});
+    suite::Dialogs::install(&h.dialogs);
 }
