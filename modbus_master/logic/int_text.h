@@ -44,6 +44,16 @@ inline int toIntOr0(const QString& text)
     return ok ? v : 0;
 }
 
+// A Modbus request carries at least one value (quantities start at 1): a count below that is
+// refused before anything goes on the line.
+inline void checkRequestCount(int count)
+{
+    if (count < 1)
+        throw Refusal(
+            QStringLiteral("Count %1 is below 1: a Modbus request carries at least one value.")
+                .arg(count));
+}
+
 // A value that travels as one 16-bit register or address: either spelling of the bits
 // (-32768 to 65535) is taken; anything wider is refused rather than cut to 16 bits.
 inline int toWord(const QString& text)

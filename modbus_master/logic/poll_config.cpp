@@ -82,8 +82,8 @@ QString readBlocks(const QStringList& lines, const std::function<void(const Conf
                     .arg(b.function);
             b.start = number(first + 2);
             b.count = number(first + 3);
-            if (b.count < 0 || b.count > MultiPoll::BufferSize)
-                return QStringLiteral("Line %1: count %2 is outside 0 to %3.")
+            if (b.count < 1 || b.count > MultiPoll::BufferSize)
+                return QStringLiteral("Line %1: count %2 is outside 1 to %3.")
                     .arg(first + 4)
                     .arg(b.count)
                     .arg(MultiPoll::BufferSize);

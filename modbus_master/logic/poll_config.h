@@ -1,5 +1,5 @@
 // The poll configuration file: a header line, then blocks of four lines (slave address 1 to 247,
-// function index 0 to 3, start, count 0 to 92) with one separator line between blocks. The file
+// function index 0 to 3, start, count 1 to 92) with one separator line between blocks. The file
 // may be Rich Text or plain text.
 #pragma once
 

@@ -134,7 +134,9 @@ TEST(PollSimConfigBlocks, PlansUpToTheFirstBadBlock)
          0,
          "Line 3: function index 4 is outside 0 to 3."},
         {"count above 92", two + QStringList{"", "9", "3", "0", "93"}, 2,
-         "Line 15: count 93 is outside 0 to 92."},
+         "Line 15: count 93 is outside 1 to 92."},
+        {"count 0", two + QStringList{"", "9", "3", "0", "0"}, 2,
+         "Line 15: count 0 is outside 1 to 92."},
         {"count 92", {ConfigHeader, "247", "3", "65535", "92"}, 1, {}},
     };
     for (const Case& c : cases) {

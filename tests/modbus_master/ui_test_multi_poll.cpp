@@ -142,12 +142,18 @@ TEST_F(PollSimMultiPoll, UncheckingKeepsTheSettingsAndStopsTheWrapAtTheLastCheck
     EXPECT_EQ(f2().seCount->value(), 2);
 }
 
-TEST_F(PollSimMultiPoll, CountsAboveTheBufferAreRefused)
+TEST_F(PollSimMultiPoll, CountsOutside1To92AreRefused)
 {
     connect({"3"});
-    plan(3, 2, 0, 93);
-    EXPECT_FALSE(f2().poll().PollPlan[2].has_value());
-    EXPECT_EQ(f2().CheckListBox1->item(2)->checkState(), Qt::Unchecked);
+    const qint64 before = h.requests();
+    for (int count : {93, 0}) {
+        plan(3, 2, 0, count);
+        EXPECT_FALSE(f2().poll().PollPlan[2].has_value()) << count;
+        EXPECT_EQ(f2().CheckListBox1->item(2)->checkState(), Qt::Unchecked) << count;
+    }
+    enable();
+    f2().Timer1Timer();
+    EXPECT_EQ(h.requests(), before) << "nothing planned, nothing sent";
     f2().seCount->setValue(92);
     f2().bApplyClick();
     EXPECT_EQ(f2().poll().MaxPollCount, 92);
@@ -155,9 +161,9 @@ TEST_F(PollSimMultiPoll, CountsAboveTheBufferAreRefused)
     f2().bApplyClick();
     EXPECT_EQ(f2().poll().PollPlan[2]->count, 92);
     const QString refusal = QStringLiteral(
-        "Count %1 is outside 0 to 92: the answer must fit in the 92 values of the receive "
+        "Count %1 is outside 1 to 92: the answer must fit in the 92 values of the receive "
         "buffer.");
-    EXPECT_EQ(h.dialogs.messages, (QStringList{refusal.arg(93), refusal.arg(100)}));
+    EXPECT_EQ(h.dialogs.messages, (QStringList{refusal.arg(93), refusal.arg(0), refusal.arg(100)}));
     // Lowering counts never shrinks the grid.
     f2().seCount->setValue(1);
     f2().bApplyClick();
