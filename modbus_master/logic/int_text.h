@@ -18,10 +18,18 @@ private:
     QString text_;
 };
 
+// A message quotes at most this much of what it refuses, then "…".
+inline constexpr int MaxQuoted = 40;
+
+inline QString quoted(const QString& text)
+{
+    return text.size() <= MaxQuoted ? text : text.left(MaxQuoted) + QChar(0x2026);
+}
+
 class ConversionError : public Refusal {
 public:
     explicit ConversionError(const QString& typed)
-        : Refusal(QStringLiteral("'%1' is not a valid integer value").arg(typed))
+        : Refusal(QStringLiteral("'%1' is not a valid integer value").arg(quoted(typed)))
     {
     }
 };

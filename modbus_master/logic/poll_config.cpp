@@ -3,8 +3,9 @@
 #include "int_text.h"
 #include "multi_poll.h"
 #include "rtf.h"
+#include "text_decode.h"
 
-#include <QStringDecoder>
+#include <cstring>
 
 namespace pollsim {
 
@@ -20,37 +21,28 @@ QStringList splitLines(QString text)
     return lines;
 }
 
-QString plainText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Not UTF-8: the files of older installations are Windows-1252, which the Rich Text
-    // reader decodes for us from \'hh escapes.
-    QByteArray escaped;
-    escaped.reserve(bytes.size() * 4 + 16);
-    escaped += "{\\rtf1 ";
-    for (const char c : bytes) {
-        if (c == '\\' || c == '{' || c == '}' || static_cast<unsigned char>(c) >= 0x80 ||
-            c == '\n' || c == '\r') {
-            escaped += "\\'" +
-                       QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
-        } else {
-            escaped += c;
-        }
-    }
-    escaped += '}';
-    return rtfToText(escaped).value_or(QString());
-}
-
 } // namespace
+
+QString notAConfigFile(const QString& why)
+{
+    return QStringLiteral("The file is not a poll configuration file: %1.").arg(why);
+}
 
 QStringList configLines(const QByteArray& bytes)
 {
-    if (const auto rich = rtfToText(bytes))
-        return splitLines(*rich);
-    return splitLines(plainText(bytes));
+    // Text holds no NUL; UTF-16 holds one in every character of plain ASCII.
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size()))) {
+        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+            throw Refusal(notAConfigFile(QStringLiteral("it is UTF-16 text, not ANSI or UTF-8")));
+        throw Refusal(notAConfigFile(QStringLiteral("it holds NUL bytes, so it is no text")));
+    }
+    try {
+        if (const auto rich = rtfToText(bytes))
+            return splitLines(*rich);
+    } catch (const RtfBroken& e) {
+        throw Refusal(notAConfigFile(e.text()));
+    }
+    return splitLines(decodeText(bytes));
 }
 
 QByteArray configToRtf(const QStringList& lines)
@@ -64,7 +56,15 @@ QByteArray configToRtf(const QStringList& lines)
 QString readBlocks(const QStringList& lines, const std::function<void(const ConfigBlock&)>& plan)
 {
     // Lines are counted from 1 in messages, as an editor shows them.
-    const auto number = [&lines](int i) { return toInt(lines.value(i)); };
+    const auto number = [&lines](int i) {
+        const QString line = lines.value(i);
+        if (line.size() > MaxNumberLine)
+            throw Refusal(notAConfigFile(QStringLiteral("line %1 holds %2 characters where a "
+                                                        "number belongs")
+                                             .arg(i + 1)
+                                             .arg(line.size())));
+        return toInt(line);
+    };
     const int blocks = (int(lines.size()) - 1) / 5;
     try {
         for (int k = 0; k <= blocks; ++k) {

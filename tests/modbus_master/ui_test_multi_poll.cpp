@@ -4,6 +4,7 @@
 #include "logic/poll_config.h"
 #include "pollsim_harness.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
@@ -242,3 +243,33 @@ TEST_F(PollSimMultiPoll, ClosingDiscardsThePlanButKeepsTheMarks)
 }
 
 } // namespace
+
+// Opening needs no slave: the dialog offers "*.cfg", and a file with a 10 MB line is refused at
+// once with a short message.
+TEST(PollSimMultiPollOpen, ATenMegabyteLineIsRefusedWithAShortMessage)
+{
+    PollSimHarness h;
+    h.form2->show();
+    const QString path = h.slave.dir.filePath(QStringLiteral("huge.cfg"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Modbus Master Config file\r\n" + QByteArray(10 * 1024 * 1024, 'A') +
+            "\r\n2\r\n0\r\n4\r\n");
+    f.close();
+    QStringList filters;
+    h.dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        filters = fd.nameFilters();
+        fd.setOption(QFileDialog::DontUseNativeDialog);
+        fd.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QElapsedTimer t;
+    t.start();
+    h.form2->Open1Click();
+    EXPECT_LT(t.elapsed(), 20000) << "a generous bound: the figure comes from the benchmark";
+    EXPECT_EQ(filters.value(0), QStringLiteral("Config File (*.cfg)"));
+    EXPECT_EQ(h.dialogs.messages, QStringList{notAConfigFile(QStringLiteral(
+                                      "line 2 holds 10485760 characters where a number belongs"))});
+    EXPECT_FALSE(h.form2->poll().PollPlan[0].has_value());
+}
