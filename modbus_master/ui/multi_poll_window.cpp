@@ -119,7 +119,10 @@ TForm2::TForm2(MasterControl& control, QWidget* parent) : QMainWindow(parent), p
     connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
     connect(bApply, &QPushButton::clicked, this, &TForm2::bApplyClick);
     connect(cbPollIntMulti, &QCheckBox::toggled, this, &TForm2::cbPollIntMultiClick);
+    // Every click shows the item's settings, also one on the item already selected (after its
+    // fields were edited); the keys that move the selection show them too.
     connect(CheckListBox1, &QListWidget::currentRowChanged, this, &TForm2::CheckListBox1Click);
+    connect(CheckListBox1, &QListWidget::itemClicked, this, &TForm2::CheckListBox1Click);
     connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!settingChecks_)
             CheckListBox1ClickCheck(CheckListBox1->row(item));

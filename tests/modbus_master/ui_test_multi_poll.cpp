@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QTest>
 
 using namespace pollsim;
 
@@ -272,4 +273,30 @@ TEST(PollSimMultiPollOpen, ATenMegabyteLineIsRefusedWithAShortMessage)
     EXPECT_EQ(h.dialogs.messages, QStringList{notAConfigFile(QStringLiteral(
                                       "line 2 holds 10485760 characters where a number belongs"))});
     EXPECT_FALSE(h.form2->poll().PollPlan[0].has_value());
+}
+
+// A click on the selected item shows its settings again, after its fields were edited.
+TEST(PollSimMultiPollList, AClickOnTheSelectedItemReloadsItsFields)
+{
+    PollSimHarness h;
+    TForm2& f2 = *h.form2;
+    f2.show();
+    f2.poll().apply(4, 3, 12, 6);
+    QListWidget* list = f2.CheckListBox1;
+    const auto click = [list](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(r.right() - 4, r.center().y()));
+    };
+    click(4);
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(f2.seCount->value(), 6);
+    f2.ComboBox1->setCurrentIndex(0);
+    f2.seStart->setValue(99);
+    f2.seCount->setValue(1);
+    click(4);
+    EXPECT_EQ(f2.ComboBox1->currentIndex(), 3);
+    EXPECT_EQ(f2.seStart->value(), 12);
+    EXPECT_EQ(f2.seCount->value(), 6);
+    EXPECT_TRUE(h.dialogs.messages.isEmpty());
 }
