@@ -114,10 +114,14 @@ TEST(PollSimConfigLines, PlainAndRichTextGiveTheSameLines)
     const QStringList want{ConfigHeader, "3", "2", "0", "4"};
     for (const QByteArray& bytes :
          {QByteArray("Modbus Master Config file\r\n3\r\n2\r\n0\r\n4\r\n"),
-          QByteArray("Modbus Master Config file\n3\n2\n0\n4"), configToRtf(want)})
+          QByteArray("Modbus Master Config file\n3\n2\n0\n4"),
+          QByteArray("Modbus Master Config file\r3\r2\r0\r4\r"), configToRtf(want)})
         EXPECT_EQ(configLines(bytes), want) << bytes.constData();
     // A plain file that is not UTF-8 is taken as Windows-1252.
     EXPECT_EQ(configLines("Caf\xe9\n1\n"), (QStringList{QString::fromUtf8("Café"), "1"}));
+    // Empty lines stay lines; only the final line break ends without starting another.
+    EXPECT_EQ(configLines("h\r\n\r\n\n3\r\n\r\n"), (QStringList{"h", "", "", "3", ""}));
+    EXPECT_EQ(configLines(""), QStringList{});
 }
 
 // What cannot be a poll configuration file is refused as such, saying why; nothing of it is read
