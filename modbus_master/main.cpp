@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     TForm4 form4;
     TForm5 form5(form1);
     TForm6 form6;
-    TForm7 form7;
+    TForm7 form7(&form6);
     form1.Windows.Form2 = &form2;
     form1.Windows.Form5 = &form5;
     form2.Windows.Form3 = &form3;
@@ -37,7 +37,6 @@ int main(int argc, char** argv)
     form2.Windows.Form6 = &form6;
     form3.Windows.Form2 = &form2;
     form6.Windows.Form7 = &form7;
-    form7.Windows.Form6 = &form6;
     form6.attach(form2.poll());
 
     form1.show();

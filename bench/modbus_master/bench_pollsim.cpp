@@ -1,6 +1,7 @@
 // Reads of 10 holding registers against one pymodbus slave on a pty, side by side: through the
-// master control, through a bare libmodbus loop, and through mbpoll when it is installed; and
-// the multi-poll tick's own cost per request (its time outside the library's request).
+// master control, through a bare libmodbus loop, and through mbpoll when it is installed; the
+// multi-poll tick's own cost per request (its time outside the library's request); and how long
+// a slave that dribbles its answer a byte every 250 ms holds one call at a 300 ms time-out.
 // Run: bench_pollsim [--benchmark_min_time=3]
 #include "logic/master_control.h"
 #include "slave_process.h"
@@ -11,10 +12,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -168,6 +171,39 @@ void BM_MultiPollTickOwnCost(benchmark::State& state)
     state.counters["own_us_per_request"] = (double(totalNs) / 1000.0 - double(wireUs)) / n;
 }
 BENCHMARK(BM_MultiPollTickOwnCost)->UseRealTime();
+
+// A peer that sends a correct 25-byte answer one byte every 250 ms: the call ends one byte gap
+// after the first byte instead of waiting for the whole answer (6 s).
+void BM_DribbledAnswerCall(benchmark::State& state)
+{
+    SlaveProcess peer;
+    if (!peer.start({"--unit", "3", "--mode", "dribble", "--gap-ms", "250"})) {
+        state.SkipWithError("the dribbling peer did not start");
+        return;
+    }
+    MasterControl control;
+    control.setDevicePath(peer.line);
+    control.setPortOpen(true);
+    std::array<qint16, 10> values{};
+    double worstMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        control.MbReadHoldingRegs(3, 0, 10, values);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worstMs = std::max(worstMs, ms);
+        state.SetIterationTime(ms / 1000);
+        state.counters["outcome"] = control.LastErrorNumber();
+        // Let the rest of the answer drain before the next request.
+        QThread::msleep(25 * 250);
+        control.setPortOpen(false);
+        control.setPortOpen(true);
+    }
+    state.counters["rcv_timeout_ms"] = control.RcvTimeout();
+    state.counters["byte_gap_ms"] = double(control.byteGapMicroseconds()) / 1000;
+    state.counters["worst_call_ms"] = worstMs;
+}
+BENCHMARK(BM_DribbledAnswerCall)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

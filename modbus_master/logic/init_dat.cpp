@@ -1,5 +1,7 @@
 #include "init_dat.h"
 
+#include "text_decode.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -10,19 +12,19 @@ namespace pollsim {
 TabText parseTabText(const QByteArray& data)
 {
     TabText out;
-    const QList<QByteArray> lines = data.split('\n');
+    const QStringList lines = decodeText(data).split(QLatin1Char('\n'));
     for (int row = 0; row < lines.size(); ++row) {
-        QByteArray line = lines[row];
-        if (line.endsWith('\r'))
+        QStringView line = lines[row];
+        if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.isEmpty())
             continue;
-        QList<QByteArray> fields = line.split('\t');
+        QList<QStringView> fields = line.split(QLatin1Char('\t'));
         // "a\tb\t" names two fields, not three.
         if (fields.last().isEmpty())
             fields.removeLast();
         for (int col = 0; col < fields.size(); ++col)
-            out.cells.push_back({col, row, QString::fromUtf8(fields[col])});
+            out.cells.push_back({col, row, fields[col].toString()});
         if (!fields.isEmpty()) {
             out.columns = std::max(out.columns, int(fields.size()));
             out.rows = row + 1;

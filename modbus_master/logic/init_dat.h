@@ -23,8 +23,9 @@ struct TabText {
     std::vector<TabCell> cells;
 };
 
-// Splits `data` by the rule above. A CR before the line end (a file written on DOS) is not part
-// of the last field.
+// Splits `data` by the rule above. The text is UTF-8 when it is valid UTF-8, else Windows-1252
+// (logic/text_decode.h). A CR before the line end (a file written on DOS) is not part of the last
+// field.
 TabText parseTabText(const QByteArray& data);
 
 // Reads "init.dat" from `folder`; empty when the file is missing or cannot be read.

@@ -18,10 +18,18 @@ private:
     QString text_;
 };
 
+// A message quotes at most this much of what it refuses, then "…".
+inline constexpr int MaxQuoted = 40;
+
+inline QString quoted(const QString& text)
+{
+    return text.size() <= MaxQuoted ? text : text.left(MaxQuoted) + QChar(0x2026);
+}
+
 class ConversionError : public Refusal {
 public:
     explicit ConversionError(const QString& typed)
-        : Refusal(QStringLiteral("'%1' is not a valid integer value").arg(typed))
+        : Refusal(QStringLiteral("'%1' is not a valid integer value").arg(quoted(typed)))
     {
     }
 };
@@ -42,6 +50,16 @@ inline int toIntOr0(const QString& text)
     bool ok = false;
     const int v = text.toInt(&ok, 10);
     return ok ? v : 0;
+}
+
+// A Modbus request carries at least one value (quantities start at 1): a count below that is
+// refused before anything goes on the line.
+inline void checkRequestCount(int count)
+{
+    if (count < 1)
+        throw Refusal(
+            QStringLiteral("Count %1 is below 1: a Modbus request carries at least one value.")
+                .arg(count));
 }
 
 // A value that travels as one 16-bit register or address: either spelling of the bits

@@ -6,6 +6,7 @@
 
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -100,6 +101,19 @@ bool toWire(int v, uint16_t& out)
     return true;
 }
 
+// The longest gap allowed between two bytes of one answer. Nothing on the line is idle that long
+// inside a frame, but the host does not see the line: a UART hands its bytes over when its
+// receive FIFO reaches its trigger level (up to 14 characters), a USB adapter in packets (an
+// FTDI chip holds bytes for up to its 16 ms latency timer), so an unbroken answer arrives in
+// bursts. Sixteen character times, and never less than 20 ms, cover both; a slave that stops
+// mid-answer then costs that gap, not another receive time-out per byte.
+qint64 byteGapFor(const SerialSettings& s)
+{
+    const int bits = 1 + s.dataBits + (s.parity == 'N' ? 0 : 1) + s.stopBits;
+    const qint64 characterUs = (qint64(bits) * 1'000'000 + s.baud - 1) / s.baud;
+    return std::max<qint64>(20'000, 16 * characterUs);
+}
+
 int outcomeOfErrno(int e)
 {
     if (e == ETIMEDOUT)
@@ -173,6 +187,7 @@ void MasterControl::setPortOpen(bool open)
         return;
     }
     ctx_ = ctx;
+    byteGapUs_ = byteGapFor(s);
     applyTimeouts();
     // Whatever the line held before we opened it is no answer to us.
     modbus_flush(ctx_);
@@ -183,13 +198,14 @@ void MasterControl::applyTimeouts()
 {
     if (!ctx_)
         return;
-    const auto set = [this](auto fn, int ms) {
-        fn(ctx_, uint32_t(ms / 1000), uint32_t(ms % 1000) * 1000);
+    // The receive time-out waits for the answer's first byte; after that each further byte must
+    // come within the gap of the line's pace, so a call ends within the receive time-out plus
+    // about the time the answer needs on the line.
+    const auto set = [this](auto fn, qint64 us) {
+        fn(ctx_, uint32_t(us / 1'000'000), uint32_t(us % 1'000'000));
     };
-    set(modbus_set_response_timeout, rcvTimeout_);
-    // The gap allowed inside one answer: the same bound, so a slave that stops mid-answer costs
-    // no more than one that never starts.
-    set(modbus_set_byte_timeout, rcvTimeout_);
+    set(modbus_set_response_timeout, qint64(rcvTimeout_) * 1000);
+    set(modbus_set_byte_timeout, byteGapUs_);
 }
 
 void MasterControl::AboutBox()
@@ -296,7 +312,7 @@ void MasterControl::read(Kind kind, int slave, int start, int count, std::span<q
     const bool bits = kind == Kind::Coils || kind == Kind::Inputs;
     const int max = bits ? MODBUS_MAX_READ_BITS : MODBUS_MAX_READ_REGISTERS;
     uint16_t addr = 0;
-    if (count < 0 || count > max || size_t(count) > values.size() || !toWire(start, addr)) {
+    if (count < 1 || count > max || size_t(count) > values.size() || !toWire(start, addr)) {
         setResult(IllegalControlValue);
         return;
     }
@@ -402,7 +418,7 @@ void MasterControl::MbPresetMultipleRegs(int slave, int start, int count,
                                          std::span<const qint16> values)
 {
     uint16_t addr = 0;
-    if (count < 0 || count > MODBUS_MAX_WRITE_REGISTERS || size_t(count) > values.size() ||
+    if (count < 1 || count > MODBUS_MAX_WRITE_REGISTERS || size_t(count) > values.size() ||
         !toWire(start, addr)) {
         setResult(IllegalControlValue);
         return;

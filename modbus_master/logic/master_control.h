@@ -4,9 +4,10 @@
 // LastErrorNumber() / LastErrorString() (0 = success). Callers ignore any return value and read
 // those two afterwards.
 //
-// Buffers are spans: a call never stores or reads outside the span it is given. A count that
-// does not fit the span (or the protocol), a slave outside 0 to 247 or an address outside 16
-// bits is refused with IllegalControlValue and nothing is sent.
+// Buffers are spans: a call never stores or reads outside the span it is given. A count below 1
+// (Modbus quantities start at 1) or one that does not fit the span (or the protocol), a slave
+// outside 0 to 247 or an address outside 16 bits is refused with IllegalControlValue and nothing
+// is sent.
 #pragma once
 
 #include <QElapsedTimer>
@@ -117,6 +118,8 @@ public:
     // For the status panel and the benchmarks: requests made since start-up and the time the
     // last one spent in the library (sending and waiting on the line), in microseconds.
     qint64 requestCount() const { return requests_; }
+    // The gap allowed between two bytes of one answer on the open line, in microseconds.
+    qint64 byteGapMicroseconds() const { return byteGapUs_; }
     qint64 lastRequestMicroseconds() const { return lastRequestUs_; }
 
 signals:
@@ -139,6 +142,7 @@ private:
     QString devicePath_;
     int rcvTimeout_ = 300;
     int xmtTimeout_ = 500;
+    qint64 byteGapUs_ = 0;
     int lastError_ = NoError;
     qint64 requests_ = 0;
     qint64 lastRequestUs_ = 0;

@@ -18,8 +18,8 @@ void MultiPoll::discard()
 
 void MultiPoll::checkCount(int count)
 {
-    if (count < 0 || count > BufferSize)
-        throw Refusal(QStringLiteral("Count %1 is outside 0 to %2: the answer must fit in the "
+    if (count < 1 || count > BufferSize)
+        throw Refusal(QStringLiteral("Count %1 is outside 1 to %2: the answer must fit in the "
                                      "%2 values of the receive buffer.")
                           .arg(count)
                           .arg(BufferSize));

@@ -58,7 +58,7 @@ public:
     void show();
     // Window closed: every entry empty again (MaxPollCount stays).
     void discard();
-    // Sets the settings of entry `index`, creating it unpolled when empty. A count outside 0 to
+    // Sets the settings of entry `index`, creating it unpolled when empty. A count outside 1 to
     // 92 is refused (Refusal) and nothing changes.
     void apply(int index, int function, int start, int count);
     // The user toggled the check mark of entry `index`; the settings shown are used when a new

@@ -27,14 +27,19 @@ void MultiWrite::checkValueSets(int sets)
 
 MultiWrite::Outcome MultiWrite::tick(MasterControl& control, const Fields& fields)
 {
+    const int sets = toInt(fields.numValues);
+    // The number of sets lowered below the one due while running: start again at the first
+    // set, so the set read is one the grid still has.
+    const int set = ValueSetColumn > sets ? 1 : ValueSetColumn;
     std::array<qint16, MaxRegisters> values = WriteValues;
-    for (int i = 0; i < fields.values.size() && i < MaxRegisters; ++i)
-        values[size_t(i)] = qint16(toWord(fields.values[i]));
+    for (int row = 1; row <= fields.rows && row <= MaxRegisters; ++row)
+        values[size_t(row - 1)] = qint16(toWord(fields.cell ? fields.cell(set, row) : QString()));
     const int start = toInt(fields.start);
     const int count = toInt(fields.count);
-    const int sets = toInt(fields.numValues);
+    checkRequestCount(count);
     checkCount(count);
     WriteValues = values;
+    ValueSetColumn = set;
 
     Outcome out;
     if (!control.PortOpen())
@@ -46,12 +51,7 @@ MultiWrite::Outcome MultiWrite::tick(MasterControl& control, const Fields& field
         out.lastError = control.LastErrorNumber();
         out.lastText = control.LastErrorString();
     }
-    // A count lowered below the set being written while running starts again at the first set
-    // instead of running past the grid.
-    if (ValueSetColumn >= sets)
-        ValueSetColumn = 1;
-    else
-        ++ValueSetColumn;
+    ValueSetColumn = ValueSetColumn >= sets ? 1 : ValueSetColumn + 1;
     return out;
 }
 

@@ -6,9 +6,10 @@
 #include "master_control.h"
 #include "register_image.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace pollsim {
@@ -33,7 +34,9 @@ public:
         QString start;
         QString count;
         QString numValues;
-        QStringList values; // the current set's cells, rows 1 onwards
+        int rows = 0; // value rows of the grid
+        // The text of value row `row` (1 to rows) of value set `set` (1-based, a grid column).
+        std::function<QString(int set, int row)> cell;
     };
     struct Outcome {
         int written = 0;   // requests sent
@@ -41,8 +44,9 @@ public:
         QString lastText;  // its text, for the status panel
     };
     // One tick. Every field is converted before anything is sent: a field that is no whole
-    // number (ConversionError) or a register count above 78 (Refusal) sends nothing and leaves
-    // the value set where it was. Opens the port when it is closed.
+    // number (ConversionError) or a register count outside 1 to 78 (Refusal) sends nothing and
+    // leaves the value set where it was. A number of sets lowered below the set due (while
+    // running) writes set 1 instead. Opens the port when it is closed.
     Outcome tick(MasterControl& control, const Fields& fields);
 
     // Starting: the first set is written first.

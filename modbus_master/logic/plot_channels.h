@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -43,8 +44,9 @@ struct PlotChannelMap {
     }
 };
 
-// The value axis: a span of at least 100 from the lowest visible point, widened to take in the
-// highest, and back down to 100 once the wide values have scrolled away.
+// The value axis: a span of at least 100 that takes in every visible point with a margin of a
+// twentieth of the span (at least 5) beyond the lowest and the highest, so neither is drawn on
+// the plot's frame; back down to 100 once the wide values have scrolled away.
 struct ValueRange {
     double min = 0;
     double max = 100;
@@ -54,7 +56,9 @@ inline ValueRange fitValueRange(bool any, double lo, double hi)
 {
     if (!any)
         return {0, ValueSpan};
-    return {lo, std::max(hi, lo + ValueSpan)};
+    const double margin = std::max(hi - lo, ValueSpan) / 20;
+    const double min = lo - margin;
+    return {min, std::max(hi + margin, min + ValueSpan)};
 }
 
 } // namespace pollsim

@@ -3,54 +3,57 @@
 #include "int_text.h"
 #include "multi_poll.h"
 #include "rtf.h"
+#include "text_decode.h"
 
-#include <QStringDecoder>
+#include <cstring>
 
 namespace pollsim {
 
 namespace {
 
-QStringList splitLines(QString text)
+// Lines end at CR LF, LF or CR. One pass: replacing CR LF in place first moves the rest of the
+// text for every line, seconds for a file of many short lines.
+QStringList splitLines(const QString& text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QString plainText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Not UTF-8: the files of older installations are Windows-1252, which the Rich Text
-    // reader decodes for us from \'hh escapes.
-    QByteArray escaped;
-    escaped.reserve(bytes.size() * 4 + 16);
-    escaped += "{\\rtf1 ";
-    for (const char c : bytes) {
-        if (c == '\\' || c == '{' || c == '}' || static_cast<unsigned char>(c) >= 0x80 ||
-            c == '\n' || c == '\r') {
-            escaped += "\\'" +
-                       QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
-        } else {
-            escaped += c;
-        }
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
-    escaped += '}';
-    return rtfToText(escaped).value_or(QString());
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
 }
 
 } // namespace
 
+QString notAConfigFile(const QString& why)
+{
+    return QStringLiteral("The file is not a poll configuration file: %1.").arg(why);
+}
+
 QStringList configLines(const QByteArray& bytes)
 {
-    if (const auto rich = rtfToText(bytes))
-        return splitLines(*rich);
-    return splitLines(plainText(bytes));
+    // Text holds no NUL; UTF-16 holds one in every character of plain ASCII.
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size()))) {
+        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+            throw Refusal(notAConfigFile(QStringLiteral("it is UTF-16 text, not ANSI or UTF-8")));
+        throw Refusal(notAConfigFile(QStringLiteral("it holds NUL bytes, so it is no text")));
+    }
+    try {
+        if (const auto rich = rtfToText(bytes))
+            return splitLines(*rich);
+    } catch (const RtfBroken& e) {
+        throw Refusal(notAConfigFile(e.text()));
+    }
+    return splitLines(decodeText(bytes));
 }
 
 QByteArray configToRtf(const QStringList& lines)
@@ -64,7 +67,15 @@ QByteArray configToRtf(const QStringList& lines)
 QString readBlocks(const QStringList& lines, const std::function<void(const ConfigBlock&)>& plan)
 {
     // Lines are counted from 1 in messages, as an editor shows them.
-    const auto number = [&lines](int i) { return toInt(lines.value(i)); };
+    const auto number = [&lines](int i) {
+        const QString line = lines.value(i);
+        if (line.size() > MaxNumberLine)
+            throw Refusal(notAConfigFile(QStringLiteral("line %1 holds %2 characters where a "
+                                                        "number belongs")
+                                             .arg(i + 1)
+                                             .arg(line.size())));
+        return toInt(line);
+    };
     const int blocks = (int(lines.size()) - 1) / 5;
     try {
         for (int k = 0; k <= blocks; ++k) {
@@ -82,8 +93,8 @@ QString readBlocks(const QStringList& lines, const std::function<void(const Conf
                     .arg(b.function);
             b.start = number(first + 2);
             b.count = number(first + 3);
-            if (b.count < 0 || b.count > MultiPoll::BufferSize)
-                return QStringLiteral("Line %1: count %2 is outside 0 to %3.")
+            if (b.count < 1 || b.count > MultiPoll::BufferSize)
+                return QStringLiteral("Line %1: count %2 is outside 1 to %3.")
                     .arg(first + 4)
                     .arg(b.count)
                     .arg(MultiPoll::BufferSize);

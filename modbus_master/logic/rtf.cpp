@@ -1,33 +1,13 @@
 #include "rtf.h"
 
+#include "text_decode.h"
+
 #include <array>
 #include <vector>
 
 namespace pollsim {
 
 namespace {
-
-// Windows-1252 in 0x80..0x9F; the rest of the upper half is Latin-1.
-constexpr std::array<char16_t, 32> Cp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar fromCp1252(unsigned char c)
-{
-    return c >= 0x80 && c < 0xA0 ? QChar(Cp1252High[c - 0x80]) : QChar(c);
-}
-
-int toCp1252(QChar ch)
-{
-    const char16_t u = ch.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (size_t i = 0; i < Cp1252High.size(); ++i)
-        if (Cp1252High[i] == u)
-            return int(0x80 + i);
-    return -1;
-}
 
 int hexDigit(char c)
 {
@@ -99,7 +79,8 @@ public:
             const char c = d_[i_++];
             if (c == '{') {
                 if (int(stack.size()) >= MaxRtfDepth)
-                    return std::nullopt;
+                    throw RtfBroken(QStringLiteral("its Rich Text groups nest deeper than %1")
+                                        .arg(MaxRtfDepth));
                 stack.push_back(state);
                 pending_ = 0;
             } else if (c == '}') {
@@ -115,13 +96,23 @@ public:
             } else if (c == '\r' || c == '\n') {
                 // Line breaks in the file carry no text.
             } else {
-                put(state, fromCp1252(static_cast<unsigned char>(c)));
+                put(state, fromWindows1252(static_cast<unsigned char>(c)));
             }
         }
         return text_;
     }
 
 private:
+    // The 1-based line of the file at byte `pos`, as an editor counts lines (CR LF, LF or CR).
+    int lineAt(qsizetype pos) const
+    {
+        int line = 1;
+        for (qsizetype k = 0; k < pos && k < d_.size(); ++k)
+            if (d_[k] == '\n' || (d_[k] == '\r' && (k + 1 >= d_.size() || d_[k + 1] != '\n')))
+                ++line;
+        return line;
+    }
+
     void put(const GroupState& state, QChar ch)
     {
         if (pending_ > 0) {
@@ -152,9 +143,10 @@ private:
             const int hi = i_ < d_.size() ? hexDigit(d_[i_]) : -1;
             const int lo = i_ + 1 < d_.size() ? hexDigit(d_[i_ + 1]) : -1;
             if (hi < 0 || lo < 0)
-                return;
+                throw RtfBroken(QStringLiteral("line %1 has a \\' escape without two hex digits")
+                                    .arg(lineAt(i_ - 2)));
             i_ += 2;
-            put(state, fromCp1252(static_cast<unsigned char>(hi * 16 + lo)));
+            put(state, fromWindows1252(static_cast<unsigned char>(hi * 16 + lo)));
             break;
         }
         case '*':
@@ -256,7 +248,7 @@ QByteArray textToRtf(const QString& text)
             out += '\\' + QByteArray(1, char(u));
         else if (u >= 0x20 && u < 0x7F)
             out += char(u);
-        else if (const int b = toCp1252(ch); b >= 0x80)
+        else if (const int b = toWindows1252(ch); b >= 0x80)
             out += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
         else
             out += "\\u" + QByteArray::number(qint16(u)) + '?';

@@ -146,8 +146,12 @@ void TForm5::btStartClick()
         return;
     }
     guarded([&] {
-        Timer1.setInterval(std::max(0, toInt(edPollInt->text())));
-        Timer1.start();
+        const int ms = toInt(edPollInt->text());
+        // An interval below 1 ms would be a timer firing back to back, flooding the line with
+        // writes: no timer is started, as for the other polling intervals.
+        if (ms < 1)
+            return;
+        Timer1.start(ms);
         btStart->setText(QStringLiteral("Stop"));
         write_.start();
     });
@@ -155,9 +159,9 @@ void TForm5::btStartClick()
 
 void TForm5::Timer1Timer()
 {
-    MultiWrite::Fields f{edStartReg->text(), edNumReg->text(), edNumVal->text(), {}};
-    for (int row = 1; row < StringGrid1->rowCount(); ++row)
-        f.values << StringGrid1->cell(write_.ValueSetColumn, row);
+    MultiWrite::Fields f{edStartReg->text(), edNumReg->text(), edNumVal->text(),
+                         StringGrid1->rowCount() - 1,
+                         [this](int set, int row) { return StringGrid1->cell(set, row); }};
     guarded([&] {
         const MultiWrite::Outcome out = write_.tick(form1_.REZI1, f);
         if (out.written > 0)

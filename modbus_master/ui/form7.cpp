@@ -15,8 +15,9 @@
 
 namespace pollsim {
 
-TForm7::TForm7(QWidget* parent) : QDialog(parent)
+TForm7::TForm7(TForm6* form6, QWidget* parent) : QDialog(parent)
 {
+    Windows.Form6 = form6;
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Form7"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -85,6 +86,12 @@ void TForm7::FormCreate()
     for (const TabCell& c : text->cells)
         g->setCell(c.col, c.row, c.text);
     markFixedCells();
+    for (int n = 1; n <= Channels; ++n) {
+        bool ok = false;
+        const int tick = g->cell(4, n).trimmed().toInt(&ok, 10);
+        if (ok && tick != 0)
+            cbChannel[size_t(n - 1)]->setChecked(true);
+    }
 }
 
 void TForm7::markFixedCells()

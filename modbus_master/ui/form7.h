@@ -1,7 +1,9 @@
 // The plot channel set-up window: a grid loaded from "init.dat" (current folder) while the window
 // is created at start-up, spin editors over the focused address and position cells, and the ten
-// channel boxes that switch the plot's channels. Shown modal from the plot's "&Options". The
-// grid's edits live until the program ends and are never saved.
+// channel boxes that switch the plot's channels. A box starts ticked when the file puts a whole
+// number other than 0 in the cell it covers (column 4), so a prepared file plots at once. Shown
+// modal from the plot's "&Options". The grid's edits live until the program ends and are never
+// saved.
 #pragma once
 
 #include "string_grid.h"
@@ -21,14 +23,15 @@ class TForm7 : public QDialog {
 public:
     static constexpr int Channels = 10;
 
-    explicit TForm7(QWidget* parent = nullptr);
+    // `form6` is the plot the boxes switch (the plot is created first).
+    explicit TForm7(TForm6* form6 = nullptr, QWidget* parent = nullptr);
 
     struct {
         TForm6* Form6 = nullptr; // the plot whose channels the boxes switch
     } Windows;
 
-    // Loads "init.dat" into the grid; a missing or unreadable file shows "Missing INIT.DAT
-    // file!" and leaves the grid as far as it was filled.
+    // Loads "init.dat" into the grid and ticks the boxes it marks; a missing or unreadable file
+    // shows "Missing INIT.DAT file!" and leaves the grid as far as it was filled.
     void FormCreate();
     // The editor of (col, row) shown over it, every other one hidden.
     void StringAlignGrid1SelectCell(int col, int row);

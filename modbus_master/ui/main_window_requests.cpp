@@ -28,6 +28,7 @@ void TForm1::readTab(const ReadTab& tab)
         const int start = toWord(tab.start->text());
         const int slave = tab.slave->value();
         // The answer lands in the tab's block of 21 values: a larger count is not sent.
+        checkRequestCount(count);
         pollsim::RegisterImage::checkRange(0, count);
         (REZI1.*tab.member)(slave, start, count, RegisterImage.block(tab.block));
         showResult();
@@ -76,6 +77,7 @@ void TForm1::btSendF16Click()
         const int count = toInt(edNumRegF16->text());
         const int start = toWord(edStartRegF16->text());
         // The values sent are the tab's block of 21: a larger count is not sent.
+        checkRequestCount(count);
         pollsim::RegisterImage::checkRange(0, count);
         REZI1.MbPresetMultipleRegs(edSlaveAddrF16->value(), start, count,
                                    RegisterImage.block(RegisterImage::F16));
@@ -112,19 +114,20 @@ void TForm1::countChanged(StringGrid* grid, QLineEdit* countEdit, const QString&
     guarded([&] {
         const int count = toIntOr0(countEdit->text());
         pollsim::RegisterImage::checkRange(0, count);
-        grid->setRowCount(std::max(1, count));
+        // A prefill that cannot be made is refused before the grid changes, so the grid never
+        // shows rows with the values of an earlier count.
         int first = 0;
+        if (prefill && count > 0) {
+            first = toInt(start->text());
+            pollsim::RegisterImage::checkRange(first, count);
+        }
+        grid->setRowCount(std::max(1, count));
         for (int r = 0; r < count; ++r) {
             grid->setCell(0, r, label + QString::number(r));
-            if (!prefill) {
-                grid->setCell(1, r, QStringLiteral("0"));
-                continue;
-            }
-            if (r == 0) {
-                first = toInt(start->text());
-                pollsim::RegisterImage::checkRange(first, count);
-            }
-            grid->setCell(1, r, QString::number(RegisterImage.value(*prefill, first + r).value()));
+            grid->setCell(1, r,
+                          prefill
+                              ? QString::number(RegisterImage.value(*prefill, first + r).value())
+                              : QStringLiteral("0"));
         }
     });
 }

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
 
 namespace pollsim {
@@ -118,7 +119,10 @@ TForm2::TForm2(MasterControl& control, QWidget* parent) : QMainWindow(parent), p
     connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
     connect(bApply, &QPushButton::clicked, this, &TForm2::bApplyClick);
     connect(cbPollIntMulti, &QCheckBox::toggled, this, &TForm2::cbPollIntMultiClick);
+    // Every click shows the item's settings, also one on the item already selected (after its
+    // fields were edited); the keys that move the selection show them too.
     connect(CheckListBox1, &QListWidget::currentRowChanged, this, &TForm2::CheckListBox1Click);
+    connect(CheckListBox1, &QListWidget::itemClicked, this, &TForm2::CheckListBox1Click);
     connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!settingChecks_)
             CheckListBox1ClickCheck(CheckListBox1->row(item));
@@ -293,7 +297,7 @@ void TForm2::Open1Click()
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Config File (*cfg);;Data File (*.dta);;All (*.*)"));
+    dialog.setNameFilter(QStringLiteral("Config File (*.cfg);;Data File (*.dta);;All (*.*)"));
     if (suite::Dialogs::get().exec(dialog) != QDialog::Accepted)
         return;
     const QString path = dialog.selectedFiles().value(0);
@@ -302,8 +306,19 @@ void TForm2::Open1Click()
         showErrorBox(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
         return;
     }
-    kept_ = configLines(file.readAll());
-    const QString error = poll_.load(kept_, [this](int index) { setChecked(index, true); });
+    try {
+        kept_ = configLines(file.readAll());
+    } catch (const Refusal& e) {
+        showErrorBox(e.text());
+        return;
+    }
+    // A file may plan an address many times: its mark is set once, after the plan is read.
+    std::array<bool, MultiPoll::Slaves> planned{};
+    const QString error =
+        poll_.load(kept_, [&planned](int index) { planned[size_t(index)] = true; });
+    for (int i = 0; i < MultiPoll::Slaves; ++i)
+        if (planned[size_t(i)])
+            setChecked(i, true);
     if (!error.isEmpty())
         showErrorBox(error);
 }

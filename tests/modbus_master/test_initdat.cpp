@@ -72,6 +72,16 @@ TEST(InitDat, LinesAndFieldsMakeCells)
          {{{0, 0}, "x"}, {{1, 0}, "y"}, {{0, 2}, "z"}}},
         {"quotes are text like any other", "\"a\tb\"\n", 2, 1, {{{0, 0}, "\"a"}, {{1, 0}, "b\""}}},
         {"empty file", "", 0, 0, {}},
+        {"UTF-8 titles",
+         "Ch\tCaf\xc3\xa9 \xe2\x82\xac\n",
+         2,
+         1,
+         {{{0, 0}, "Ch"}, {{1, 0}, QString::fromUtf8("Café €")}}},
+        {"titles that are not UTF-8 are Windows-1252",
+         "Ch\tCaf\xe9 \x80\n",
+         2,
+         1,
+         {{{0, 0}, "Ch"}, {{1, 0}, QString::fromUtf8("Café €")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

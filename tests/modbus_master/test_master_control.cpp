@@ -138,7 +138,6 @@ TEST_F(PollSimControl, SlaveFailuresGetTheirNumbers)
     };
     const Case cases[] = {
         {"address beyond the slave's table", 3, 9990, 2, 2, "Illegal Data Address"},
-        {"count 0", 3, 0, 0, 3, "Illegal Data Value"},
         {"unit nobody serves", 5, 0, 1, 9, "Receive Timeout"},
     };
     for (const Case& c : cases) {
@@ -166,6 +165,9 @@ TEST_F(PollSimControl, RefusesWhatDoesNotFitAndSendsNothing)
         {"count beyond the buffer",
          [&] { control.MbReadHoldingRegs(3, 0, 6, std::span(v).first(5)); }},
         {"negative count", [&] { control.MbReadCoilStatus(3, 0, -1, v); }},
+        {"count 0: Modbus quantities start at 1", [&] { control.MbReadHoldingRegs(3, 0, 0, v); }},
+        {"write count 0",
+         [&] { control.MbPresetMultipleRegs(3, 0, 0, std::span<const qint16>(v)); }},
         {"slave 248", [&] { control.MbReadInputRegs(248, 0, 1, v); }},
         {"start wider than 16 bits", [&] { control.MbReadInputStatus(3, 70000, 1, v); }},
         {"coil value neither on nor off", [&] { control.MbForceSingleCoil(3, 0, 1); }},
@@ -209,6 +211,80 @@ TEST(PollSimControlPeers, SilentAndBrokenCrcPeers)
         control.MbPresetSingleReg(1, 0, 5);
         EXPECT_EQ(control.LastErrorNumber(), c.error) << c.mode << " (write)";
     }
+}
+
+// A slave that sends a correct answer a byte at a time: after the first byte, each further one
+// must come within the gap of the line's pace (16 character times, at least 20 ms), so such a
+// slave holds a call for about the receive time-out plus the answer's time on the line, not a
+// receive time-out per byte.
+TEST(PollSimControlPeers, ADribbledAnswerEndsAtTheLinesPace)
+{
+    if (!SlaveProcess::missing().isEmpty())
+        GTEST_SKIP() << SlaveProcess::missing().toStdString();
+    struct Case {
+        const char* settings;
+        int gapMs, count, error;
+        qint64 byteGapUs;
+    };
+    const Case cases[] = {
+        // 25 bytes, 250 ms apart: was 6 s at a 300 ms receive time-out.
+        {"9600,N,8,1", 250, 10, 9, 20'000},
+        {"9600,N,8,1", 60, 1, 9, 20'000},
+        // At 1200 baud a character takes 8.3 ms: 60 ms between bytes is slow but not broken.
+        {"1200,N,8,1", 60, 1, 0, 133'344},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings + std::string(", ") + std::to_string(c.gapMs) + " ms");
+        SlaveProcess peer;
+        ASSERT_TRUE(
+            peer.start({"--unit", "3", "--mode", "dribble", "--gap-ms", QString::number(c.gapMs)}));
+        MasterControl control;
+        control.setDevicePath(peer.line);
+        control.setSettings(QString::fromLatin1(c.settings));
+        control.setPortOpen(true);
+        ASSERT_EQ(control.LastErrorNumber(), 0);
+        EXPECT_EQ(control.RcvTimeout(), 300);
+        EXPECT_EQ(control.byteGapMicroseconds(), c.byteGapUs);
+        std::array<qint16, 10> v{};
+        QElapsedTimer t;
+        t.start();
+        control.MbReadHoldingRegs(3, 0, c.count, v);
+        const qint64 ms = t.elapsed();
+        EXPECT_EQ(control.LastErrorNumber(), c.error);
+        if (c.error == 0)
+            EXPECT_EQ(v[0], 300);
+        else // the receive time-out, the answer's time on the line and one gap, with room for load
+            EXPECT_LT(ms, 300 + 30 + 20 + 650);
+    }
+}
+
+// Count 0 asks for nothing: it is refused and no byte reaches the line (the silent peer prints
+// every request it hears).
+TEST(PollSimControlPeers, CountZeroSendsNothing)
+{
+    if (!SlaveProcess::missing().isEmpty())
+        GTEST_SKIP() << SlaveProcess::missing().toStdString();
+    SlaveProcess peer;
+    ASSERT_TRUE(peer.start({"--mode", "silent"}));
+    MasterControl control;
+    control.setDevicePath(peer.line);
+    control.setRcvTimeout(100);
+    control.setPortOpen(true);
+    std::array<qint16, 4> v{};
+    control.MbReadHoldingRegs(3, 0, 0, v);
+    EXPECT_EQ(control.LastErrorNumber(), 30);
+    control.MbPresetMultipleRegs(3, 0, 0, std::span<const qint16>(v));
+    EXPECT_EQ(control.LastErrorNumber(), 30);
+    control.MbReadCoilStatus(3, 0, 0, v);
+    EXPECT_EQ(control.LastErrorNumber(), 30);
+    // One request that does go out, to see what the peer heard.
+    control.MbReadHoldingRegs(3, 0, 1, v);
+    EXPECT_EQ(control.LastErrorNumber(), 9);
+    while (!peer.process.canReadLine())
+        ASSERT_TRUE(peer.process.waitForReadyRead(5000));
+    EXPECT_EQ(peer.process.readLine().trimmed(), QByteArray("HEARD 03030000000185e8"));
+    peer.process.waitForReadyRead(200);
+    EXPECT_EQ(peer.process.readAll(), QByteArray());
 }
 
 // A slave id longer than the buffer is cut to it; the byte count still tells its length.

@@ -7,10 +7,14 @@
 using namespace pollsim;
 
 namespace {
-MultiWrite::Fields fields(const QString& count, const QString& sets,
-                          const QStringList& values = {"1", "2", "3"})
+// Value set s holds s * 10 + row in its rows, unless `values` gives every set's cells.
+MultiWrite::Fields fields(const QString& count, const QString& sets, const QStringList& values = {})
 {
-    return {QStringLiteral("0"), count, sets, values};
+    if (!values.isEmpty())
+        return {QStringLiteral("0"), count, sets, int(values.size()),
+                [values](int, int row) { return values.value(row - 1); }};
+    return {QStringLiteral("0"), count, sets, 3,
+            [](int set, int row) { return QString::number(set * 10 + row); }};
 }
 } // namespace
 
@@ -20,17 +24,23 @@ TEST(MultiWrite, StepsThroughTheValueSetsAndWrapsWhenTheCountIsLowered)
     MultiWrite mw;
     mw.setSlaves({2, 6});
     mw.start();
-    std::vector<int> columns;
+    std::vector<int> written;
     for (int i = 0; i < 5; ++i) {
-        columns.push_back(mw.ValueSetColumn);
         const auto out = mw.tick(control, fields("3", "3"));
         EXPECT_EQ(out.written, 2);
+        written.push_back(mw.WriteValues[0]);
     }
-    EXPECT_EQ(columns, (std::vector<int>{1, 2, 3, 1, 2}));
+    EXPECT_EQ(written, (std::vector<int>{11, 21, 31, 11, 21}));
     EXPECT_EQ(mw.ValueSetColumn, 3);
-    // The number of sets lowered below the one due: back to the first, not past the grid.
-    mw.tick(control, fields("3", "2"));
-    EXPECT_EQ(mw.ValueSetColumn, 1);
+    // The number of sets lowered below the one due: set 1 is written, then set 2, and so on;
+    // the set beyond the grid is never read.
+    written.clear();
+    for (int i = 0; i < 3; ++i) {
+        mw.tick(control, fields("3", "2"));
+        written.push_back(mw.WriteValues[0]);
+    }
+    EXPECT_EQ(written, (std::vector<int>{11, 21, 11}));
+    EXPECT_EQ(mw.WriteValues[2], 13);
 }
 
 TEST(MultiWrite, RefusesBeforeSendingAnything)
@@ -44,6 +54,7 @@ TEST(MultiWrite, RefusesBeforeSendingAnything)
         {"empty number of sets", fields("3", "")},
         {"value wider than 16 bits", fields("3", "2", {"70000"})},
         {"more than 78 registers", fields("79", "2")},
+        {"no register", fields("0", "2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

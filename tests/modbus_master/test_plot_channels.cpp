@@ -36,20 +36,25 @@ TEST(PlotChannelMap, TakesTheMappedPositionOfTheAnsweringSlave)
     EXPECT_TRUE(map.points(0, answer, allVisible).empty());
 }
 
-TEST(PlotChannelMap, ValueAxisKeepsASpanOf100AndWidensToFit)
+TEST(PlotChannelMap, ValueAxisKeepsASpanOf100AndAMarginAroundThePoints)
 {
     struct Case {
         bool any;
         double lo, hi, min, max;
     } cases[] = {
-        {false, 0, 0, 0, 100},      // no points yet
-        {true, 20, 40, 20, 120},    // narrow values: span 100 from the lowest
-        {true, -50, 400, -50, 400}, // wide values: widened
-        {true, 7, 7, 7, 107},
+        {false, 0, 0, 0, 100},          // no points yet
+        {true, 20, 40, 15, 115},        // narrow values: span 100, 5 below the lowest
+        {true, -50, 400, -72.5, 422.5}, // wide values: a twentieth of them on either side
+        {true, 7, 7, 2, 102},           // one value
+        {true, 0, 100, -5, 105},        // a span of 100 does not touch the frame either
     };
     for (const Case& c : cases) {
         const ValueRange r = fitValueRange(c.any, c.lo, c.hi);
         EXPECT_EQ(r.min, c.min) << c.lo << ".." << c.hi;
         EXPECT_EQ(r.max, c.max) << c.lo << ".." << c.hi;
+        if (c.any) {
+            EXPECT_LT(r.min, c.lo);
+            EXPECT_GT(r.max, c.hi);
+        }
     }
 }

@@ -47,16 +47,34 @@ TEST(PollSimRtfReader, ReadsTextThroughEscapesGroupsAndUnicode)
     }
 }
 
-TEST(PollSimRtfReader, RefusesWhatIsNotRtfOrNestsTooDeep)
+TEST(PollSimRtfReader, TellsWhatIsNotRtfFromWhatIsBroken)
 {
     EXPECT_FALSE(rtfToText("Modbus Master Config file\n3\n"));
     EXPECT_FALSE(rtfToText(""));
-    EXPECT_FALSE(rtfToText("{\\rtf1 " + QByteArray(MaxRtfDepth + 1, '{') + "x"));
     EXPECT_TRUE(rtfToText("{\\rtf1 " + QByteArray(MaxRtfDepth - 1, '{') + "x"));
-    // Cut inside an escape or a word: no read past the end.
-    for (const char* cut :
-         {"{\\rtf1 \\'", "{\\rtf1 \\'4", "{\\rtf1 \\u", "{\\rtf1 \\", "{\\rtf1 \\par-"})
+    // Cut inside a word: no read past the end.
+    for (const char* cut : {"{\\rtf1 \\u", "{\\rtf1 \\", "{\\rtf1 \\par-"})
         EXPECT_TRUE(rtfToText(cut)) << cut;
+    struct Case {
+        QByteArray rtf;
+        QString why;
+    };
+    const Case broken[] = {
+        {"{\\rtf1 " + QByteArray(MaxRtfDepth + 1, '{') + "x",
+         "its Rich Text groups nest deeper than 128"},
+        {"{\\rtf1\r\n3\\par\r\n4\\'4\\par}", "line 3 has a \\' escape without two hex digits"},
+        {"{\\rtf1\n\n\\'", "line 3 has a \\' escape without two hex digits"},
+        {"{\\rtf1 \\'4", "line 1 has a \\' escape without two hex digits"},
+        {"{\\rtf1\r\r \\'zz}", "line 3 has a \\' escape without two hex digits"},
+    };
+    for (const Case& c : broken) {
+        try {
+            rtfToText(c.rtf);
+            ADD_FAILURE() << c.rtf.constData() << " was read";
+        } catch (const RtfBroken& e) {
+            EXPECT_EQ(e.text(), c.why) << c.rtf.constData();
+        }
+    }
 }
 
 TEST(PollSimRtfWriter, WhatWeWriteReadsBack)
@@ -96,10 +114,80 @@ TEST(PollSimConfigLines, PlainAndRichTextGiveTheSameLines)
     const QStringList want{ConfigHeader, "3", "2", "0", "4"};
     for (const QByteArray& bytes :
          {QByteArray("Modbus Master Config file\r\n3\r\n2\r\n0\r\n4\r\n"),
-          QByteArray("Modbus Master Config file\n3\n2\n0\n4"), configToRtf(want)})
+          QByteArray("Modbus Master Config file\n3\n2\n0\n4"),
+          QByteArray("Modbus Master Config file\r3\r2\r0\r4\r"), configToRtf(want)})
         EXPECT_EQ(configLines(bytes), want) << bytes.constData();
     // A plain file that is not UTF-8 is taken as Windows-1252.
     EXPECT_EQ(configLines("Caf\xe9\n1\n"), (QStringList{QString::fromUtf8("Café"), "1"}));
+    // Empty lines stay lines; only the final line break ends without starting another.
+    EXPECT_EQ(configLines("h\r\n\r\n\n3\r\n\r\n"), (QStringList{"h", "", "", "3", ""}));
+    EXPECT_EQ(configLines(""), QStringList{});
+}
+
+// What cannot be a poll configuration file is refused as such, saying why; nothing of it is read
+// as lines, so no conversion message quotes it.
+TEST(PollSimConfigLines, RefusesWhatIsNoConfigurationFileAndSaysWhy)
+{
+    const QByteArray text = "Modbus Master Config file\r\n3\r\n";
+    QByteArray le = "\xFF\xFE", be = "\xFE\xFF", bare;
+    for (const char c : text) {
+        le += QByteArray(1, c) + '\0';
+        be += '\0' + QByteArray(1, c);
+        bare += QByteArray(1, c) + '\0';
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString why;
+    };
+    const Case cases[] = {
+        {"UTF-16, little end first", le, "it is UTF-16 text, not ANSI or UTF-8"},
+        {"UTF-16, big end first", be, "it is UTF-16 text, not ANSI or UTF-8"},
+        {"UTF-16 without a byte-order mark", bare, "it holds NUL bytes, so it is no text"},
+        {"Rich Text nested too deep", "{\\rtf1 " + QByteArray(200, '{') + "3\\par",
+         "its Rich Text groups nest deeper than 128"},
+        {"a count written 4\\'4",
+         "{\\rtf1 Modbus Master Config file\\par\n3\\par\n2\\par\n0\\par\n4\\'4}",
+         "line 5 has a \\' escape without two hex digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const QStringList lines = configLines(c.bytes);
+            ADD_FAILURE() << "read as " << lines.join(u'|').toStdString();
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), notAConfigFile(c.why));
+            EXPECT_FALSE(e.text().contains(QChar(0)));
+        }
+    }
+}
+
+// A line where a number belongs is refused by its length before it is read, and no message
+// quotes more than 40 characters of a line.
+TEST(PollSimConfigBlocks, LongLinesAreRefusedAndMessagesQuoteLittle)
+{
+    const QString huge(10 * 1024 * 1024, QLatin1Char('A'));
+    const QString long50(50, QLatin1Char('x'));
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QString error;
+    };
+    const Case cases[] = {
+        {"a 10 MB address line",
+         {ConfigHeader, huge, "2", "0", "4"},
+         notAConfigFile("line 2 holds 10485760 characters where a number belongs")},
+        {"a 10 MB header and separator are not read",
+         {huge, "3", "2", "0", "4", huge, "7", "2", "0", "1"},
+         {}},
+        {"a line of 50 characters",
+         {ConfigHeader, "3", long50, "0", "4"},
+         "'" + QString(40, QLatin1Char('x')) + QChar(0x2026) + "' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readBlocks(c.lines, [](const ConfigBlock&) {}), c.error);
+    }
 }
 
 TEST(PollSimConfigBlocks, PlansUpToTheFirstBadBlock)
@@ -134,7 +222,9 @@ TEST(PollSimConfigBlocks, PlansUpToTheFirstBadBlock)
          0,
          "Line 3: function index 4 is outside 0 to 3."},
         {"count above 92", two + QStringList{"", "9", "3", "0", "93"}, 2,
-         "Line 15: count 93 is outside 0 to 92."},
+         "Line 15: count 93 is outside 1 to 92."},
+        {"count 0", two + QStringList{"", "9", "3", "0", "0"}, 2,
+         "Line 15: count 0 is outside 1 to 92."},
         {"count 92", {ConfigHeader, "247", "3", "65535", "92"}, 1, {}},
     };
     for (const Case& c : cases) {

@@ -138,14 +138,37 @@ TEST_F(PollSimMainWindow, CountsAndPrefillsOutsideTheBlockAreRefused)
                      "Positions 19 to 21 are outside the 21 values this tab holds (0 to 20)."}));
     EXPECT_EQ(h.requests(), before);
 
-    // The F17 tab's start is empty: the grid is resized and its first row labelled, then the
-    // conversion error stops the prefill.
+    // A refused prefill leaves the grid as it was: the F16 grid keeps its two prefilled rows,
+    // and the F17 tab, whose start is empty, keeps its eight empty rows.
     h.dialogs.messages.clear();
+    f.edStartRegF16->setText(QStringLiteral("0"));
+    f.edNumRegF16->setText(QStringLiteral("2"));
+    const QStringList f16 = column(f.StringGrid1, 0);
+    EXPECT_EQ(f16, (QStringList{"Byte 0", "Byte 1"}));
+    f.edStartRegF16->setText(QStringLiteral("19"));
+    f.edNumRegF16->setText(QStringLiteral("4"));
+    EXPECT_EQ(column(f.StringGrid1, 0), f16);
     f.edNumRegF08->setText(QStringLiteral("2"));
-    EXPECT_EQ(f.StringGrid6->rowCount(), 2);
-    EXPECT_EQ(f.StringGrid6->cell(0, 0), QStringLiteral("Byte 0"));
-    EXPECT_EQ(f.StringGrid6->cell(0, 1), QString());
-    EXPECT_EQ(h.dialogs.messages, QStringList{"'' is not a valid integer value"});
+    EXPECT_EQ(f.StringGrid6->rowCount(), 8);
+    EXPECT_EQ(f.StringGrid6->cell(0, 0), QString());
+    EXPECT_EQ(h.dialogs.messages,
+              (QStringList{"Positions 19 to 22 are outside the 21 values this tab holds (0 to 20).",
+                           "'' is not a valid integer value"}));
+}
+
+TEST_F(PollSimMainWindow, CountZeroIsRefusedAndSendsNothing)
+{
+    TForm1& f = *h.form1;
+    const qint64 before = h.requests();
+    f.edNumRegF03->setText(QStringLiteral("0"));
+    QTest::mouseClick(f.btReadF03, Qt::LeftButton);
+    f.edNumRegF16->setText(QStringLiteral("0"));
+    f.StringGrid1->setCell(1, 0, QStringLiteral("5"));
+    QTest::mouseClick(f.btSendF16, Qt::LeftButton);
+    const QString refusal =
+        QStringLiteral("Count 0 is below 1: a Modbus request carries at least one value.");
+    EXPECT_EQ(h.dialogs.messages, (QStringList{refusal, refusal}));
+    EXPECT_EQ(h.requests(), before);
 }
 
 TEST_F(PollSimMainWindow, F16PrefillSendsTheF03BlockValues)

@@ -4,8 +4,10 @@
 #include "logic/poll_config.h"
 #include "pollsim_harness.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QTest>
 
 using namespace pollsim;
 
@@ -142,12 +144,18 @@ TEST_F(PollSimMultiPoll, UncheckingKeepsTheSettingsAndStopsTheWrapAtTheLastCheck
     EXPECT_EQ(f2().seCount->value(), 2);
 }
 
-TEST_F(PollSimMultiPoll, CountsAboveTheBufferAreRefused)
+TEST_F(PollSimMultiPoll, CountsOutside1To92AreRefused)
 {
     connect({"3"});
-    plan(3, 2, 0, 93);
-    EXPECT_FALSE(f2().poll().PollPlan[2].has_value());
-    EXPECT_EQ(f2().CheckListBox1->item(2)->checkState(), Qt::Unchecked);
+    const qint64 before = h.requests();
+    for (int count : {93, 0}) {
+        plan(3, 2, 0, count);
+        EXPECT_FALSE(f2().poll().PollPlan[2].has_value()) << count;
+        EXPECT_EQ(f2().CheckListBox1->item(2)->checkState(), Qt::Unchecked) << count;
+    }
+    enable();
+    f2().Timer1Timer();
+    EXPECT_EQ(h.requests(), before) << "nothing planned, nothing sent";
     f2().seCount->setValue(92);
     f2().bApplyClick();
     EXPECT_EQ(f2().poll().MaxPollCount, 92);
@@ -155,9 +163,9 @@ TEST_F(PollSimMultiPoll, CountsAboveTheBufferAreRefused)
     f2().bApplyClick();
     EXPECT_EQ(f2().poll().PollPlan[2]->count, 92);
     const QString refusal = QStringLiteral(
-        "Count %1 is outside 0 to 92: the answer must fit in the 92 values of the receive "
+        "Count %1 is outside 1 to 92: the answer must fit in the 92 values of the receive "
         "buffer.");
-    EXPECT_EQ(h.dialogs.messages, (QStringList{refusal.arg(93), refusal.arg(100)}));
+    EXPECT_EQ(h.dialogs.messages, (QStringList{refusal.arg(93), refusal.arg(0), refusal.arg(100)}));
     // Lowering counts never shrinks the grid.
     f2().seCount->setValue(1);
     f2().bApplyClick();
@@ -236,3 +244,59 @@ TEST_F(PollSimMultiPoll, ClosingDiscardsThePlanButKeepsTheMarks)
 }
 
 } // namespace
+
+// Opening needs no slave: the dialog offers "*.cfg", and a file with a 10 MB line is refused at
+// once with a short message.
+TEST(PollSimMultiPollOpen, ATenMegabyteLineIsRefusedWithAShortMessage)
+{
+    PollSimHarness h;
+    h.form2->show();
+    const QString path = h.slave.dir.filePath(QStringLiteral("huge.cfg"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Modbus Master Config file\r\n" + QByteArray(10 * 1024 * 1024, 'A') +
+            "\r\n2\r\n0\r\n4\r\n");
+    f.close();
+    QStringList filters;
+    h.dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        filters = fd.nameFilters();
+        fd.setOption(QFileDialog::DontUseNativeDialog);
+        fd.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QElapsedTimer t;
+    t.start();
+    h.form2->Open1Click();
+    EXPECT_LT(t.elapsed(), 20000) << "a generous bound: the figure comes from the benchmark";
+    EXPECT_EQ(filters.value(0), QStringLiteral("Config File (*.cfg)"));
+    EXPECT_EQ(h.dialogs.messages, QStringList{notAConfigFile(QStringLiteral(
+                                      "line 2 holds 10485760 characters where a number belongs"))});
+    EXPECT_FALSE(h.form2->poll().PollPlan[0].has_value());
+}
+
+// A click on the selected item shows its settings again, after its fields were edited.
+TEST(PollSimMultiPollList, AClickOnTheSelectedItemReloadsItsFields)
+{
+    PollSimHarness h;
+    TForm2& f2 = *h.form2;
+    f2.show();
+    f2.poll().apply(4, 3, 12, 6);
+    QListWidget* list = f2.CheckListBox1;
+    const auto click = [list](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(r.right() - 4, r.center().y()));
+    };
+    click(4);
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(f2.seCount->value(), 6);
+    f2.ComboBox1->setCurrentIndex(0);
+    f2.seStart->setValue(99);
+    f2.seCount->setValue(1);
+    click(4);
+    EXPECT_EQ(f2.ComboBox1->currentIndex(), 3);
+    EXPECT_EQ(f2.seStart->value(), 12);
+    EXPECT_EQ(f2.seCount->value(), 6);
+    EXPECT_TRUE(h.dialogs.messages.isEmpty());
+}

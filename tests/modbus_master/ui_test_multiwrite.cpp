@@ -5,9 +5,62 @@
 #include "ui/form5.h"
 #include "ui/main_window.h"
 
+#include <QSignalSpy>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace pollsim;
+
+TEST(MultiWriteWindow, AnIntervalBelow1StartsNoTimer)
+{
+    suite::ScriptedDialogs dialogs;
+    TForm1 form1;
+    TForm5 form5(form1);
+    for (const char* interval : {"0", "-5"}) {
+        form5.edPollInt->setText(QString::fromLatin1(interval));
+        QSignalSpy ticks(&form5.Timer1, &QTimer::timeout);
+        form5.btStartClick();
+        QTest::qWait(300);
+        EXPECT_EQ(ticks.count(), 0) << interval;
+        EXPECT_FALSE(form5.Timer1.isActive()) << interval;
+        EXPECT_EQ(form5.btStart->text(), QStringLiteral("Start")) << interval;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(MultiWriteWindow, FewerValueSetsWhileWritingWrapToTheFirstSet)
+{
+    suite::ScriptedDialogs dialogs;
+    TForm1 form1; // no port: the writes fail, but each tick takes its set from the grid
+    TForm5 form5(form1);
+    form5.edNumReg->setText(QStringLiteral("2"));
+    form5.edNumVal->setText(QStringLiteral("3"));
+    StringGrid* grid = form5.StringGrid1;
+    const auto fill = [grid](int sets, int plus) {
+        for (int set = 1; set <= sets; ++set)
+            for (int row = 1; row <= 2; ++row)
+                grid->setCell(set, row, QString::number(set * 10 + row + plus));
+    };
+    fill(3, 0);
+    form5.CheckListBox1->item(2)->setCheckState(Qt::Checked);
+    form5.edPollInt->setText(QStringLiteral("100000"));
+    form5.btStartClick();
+    const auto written = [&] {
+        form5.Timer1Timer();
+        return std::vector<int>{form5.writer().WriteValues[0], form5.writer().WriteValues[1]};
+    };
+    EXPECT_EQ(written(), (std::vector<int>{11, 12}));
+    EXPECT_EQ(written(), (std::vector<int>{21, 22}));
+    form5.edNumVal->setText(QStringLiteral("2")); // prefills the sets again: new values
+    fill(2, 5);
+    EXPECT_EQ(written(), (std::vector<int>{16, 17}));
+    EXPECT_EQ(written(), (std::vector<int>{26, 27}));
+    EXPECT_EQ(written(), (std::vector<int>{16, 17}));
+    EXPECT_EQ(form5.writer().ValueSetColumn, 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    form5.btStartClick();
+}
 
 TEST(MultiWriteWindow, WritesTheValueSetsInTurnToEveryCheckedSlave)
 {

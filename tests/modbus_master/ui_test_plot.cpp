@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QValueAxis>
 
@@ -41,9 +42,8 @@ struct PlotWindows {
             f.write(*initDat);
         }
         form6 = std::make_unique<TForm6>();
-        form7 = std::make_unique<TForm7>();
+        form7 = std::make_unique<TForm7>(form6.get());
         form6->Windows.Form7 = form7.get();
-        form7->Windows.Form6 = form6.get();
     }
     ~PlotWindows() { suite::Paths::setCurrentDir({}); }
     // The legend lays its markers out once the plot is shown and events have run.
@@ -93,6 +93,28 @@ TEST(PlotSetup, GridStartsAsTheFileSaysAndAMissingFileIsReported)
         EXPECT_TRUE(w.form6->channel(1)->isVisible());
         EXPECT_EQ(w.dialogs.messages.size(), 2);
         EXPECT_EQ(w.dialogs.messages.last(), QStringLiteral("'' is not a valid integer value"));
+    }
+}
+
+// A whole number other than 0 under a channel's box starts it ticked, so the plot shows the
+// channel at once; anything else leaves it off.
+TEST(PlotSetup, TheFileCanTickTheChannelBoxes)
+{
+    const QByteArray ticked = "Channel\tTitle\tSlave\tPosition\tPlot\n"
+                              "1\tUnit 5, value 3\t5\t3\t1\n"
+                              "2\tOff\t7\t2\t0\n"
+                              "3\tNot a number\t7\t1\tyes\n"
+                              "4\tNo cell\t7\t1\n";
+    PlotWindows w(&ticked);
+    EXPECT_TRUE(w.dialogs.messages.isEmpty());
+    EXPECT_TRUE(w.box(1)->isChecked());
+    EXPECT_TRUE(w.form6->channel(1)->isVisible());
+    EXPECT_EQ(w.form6->channel(1)->name(), QStringLiteral("Unit 5, value 3"));
+    EXPECT_EQ(w.form6->PlotChannelMap.address[0], 5);
+    EXPECT_EQ(w.form6->PlotChannelMap.position[0], 3);
+    for (int n = 2; n <= 10; ++n) {
+        EXPECT_FALSE(w.box(n)->isChecked()) << n;
+        EXPECT_FALSE(w.form6->channel(n)->isVisible()) << n;
     }
 }
 
@@ -213,11 +235,34 @@ TEST(PlotFeed, OldPointsGoAndTheAxesFollow)
     const int kept = w.form6->channel(1)->count();
     EXPECT_LE(kept, (TForm6::SpanMs + TForm6::KeepMarginMs + TForm6::TrimBatchMs) / 1000 + 1);
     EXPECT_GE(kept, TForm6::SpanMs / 1000);
-    EXPECT_EQ(w.form6->valueAxis()->min(), 20);
-    EXPECT_EQ(w.form6->valueAxis()->max(), 450);
+    // A margin of a twentieth of the span keeps 20 and 450 off the frame.
+    EXPECT_EQ(w.form6->valueAxis()->min(), -1.5);
+    EXPECT_EQ(w.form6->valueAxis()->max(), 471.5);
     // Once the wide value has scrolled away the span is 100 again.
     for (int s = 3600; s < 3600 + 301; ++s)
         w.form6->feedAt(t0.addSecs(s), 5, low);
     w.form6->RefreshTimer();
-    EXPECT_EQ(w.form6->valueAxis()->max(), 120);
+    EXPECT_EQ(w.form6->valueAxis()->min(), 15);
+    EXPECT_EQ(w.form6->valueAxis()->max(), 115);
+}
+
+// The editor over a focused cell stays over it when the grid scrolls, near or far.
+TEST(PlotSetup, EditorsMoveWithTheGrid)
+{
+    QByteArray many = InitDat;
+    for (int i = 6; i < 40; ++i)
+        many += "Ch " + QByteArray::number(i) + "\tT\t1\t1\n";
+    PlotWindows w(&many);
+    w.form7->show();
+    QTableWidget* grid = w.form7->StringAlignGrid1;
+    grid->setCurrentCell(3, 2);
+    QSpinBox* adr3 = w.spin("SpinEditAdr3");
+    ASSERT_FALSE(adr3->isHidden());
+    const auto cellRect = [grid] { return grid->visualRect(grid->model()->index(3, 2)); };
+    for (int value : {0, 1, 20, 2}) {
+        grid->verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(adr3->geometry().topLeft(), cellRect().topLeft()) << value;
+        EXPECT_EQ(adr3->geometry().width(), cellRect().width() + 5) << value;
+    }
 }

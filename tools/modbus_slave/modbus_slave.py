@@ -10,8 +10,10 @@ inputs, holding and input registers, prefilled so that a test can tell them apar
     input reg i      unit * 100 + i + 7
     slave id         unit, then 1, 2, ... up to --id-length bytes, then the run status 0xFF
 
-Addresses not served stay silent. --mode silent reads and never answers; --mode badcrc answers
-every request with a well-formed reply whose CRC is wrong.
+Addresses not served stay silent. --mode silent reads and never answers, printing each request
+it hears as "HEARD <hex>"; --mode badcrc answers every request with a well-formed reply whose CRC
+is wrong; --mode dribble answers function 03 correctly but sends the answer one byte every
+--gap-ms milliseconds.
 
 With --pty LINK the script makes its own pseudo-terminal pair with socat: LINK is the end for
 the master, LINK + ".slave" the end it serves. It prints "READY <LINK>" once it listens on the
@@ -34,7 +36,8 @@ def parse_args():
     p.add_argument("--pty", help="make a socat pty pair; the master's end is this link")
     p.add_argument("--unit", type=int, action="append", default=[],
                    help="unit address to serve (repeat for several; default 1)")
-    p.add_argument("--mode", choices=["normal", "silent", "badcrc"], default="normal")
+    p.add_argument("--mode", choices=["normal", "silent", "badcrc", "dribble"], default="normal")
+    p.add_argument("--gap-ms", type=int, default=250, help="pause between bytes in dribble mode")
     p.add_argument("--baud", type=int, default=9600)
     p.add_argument("--id-length", type=int, default=3,
                    help="bytes of the slave id before the run status")
@@ -146,7 +149,23 @@ def bad_crc_reply(req):
     return body + bytes([crc & 0xFF, crc >> 8])
 
 
-def serve_raw(port, args, ready):
+def with_crc(body):
+    crc = crc16(body)
+    return body + bytes([crc & 0xFF, crc >> 8])
+
+
+def holding_reply(req, values):
+    """The correct answer to a function 03 request of a served unit, or None."""
+    if len(req) != 8 or req[1] != 3 or req[0] not in values or with_crc(req[:6]) != req:
+        return None
+    start, count = (req[2] << 8) | req[3], (req[4] << 8) | req[5]
+    regs = values[req[0]]["hr"][start:start + count]
+    if count < 1 or len(regs) != count:
+        return None
+    return with_crc(bytes([req[0], 3, 2 * count]) + b"".join(v.to_bytes(2, "big") for v in regs))
+
+
+def serve_raw(port, args, values, ready):
     import serial
     line = serial.Serial(port, args.baud, timeout=0.01)
     ready()
@@ -156,8 +175,15 @@ def serve_raw(port, args, ready):
         if chunk:
             frame += chunk
             continue
+        if frame and args.mode == "silent":
+            print(f"HEARD {frame.hex()}", flush=True)
         if frame and args.mode == "badcrc":
             line.write(bad_crc_reply(frame))
+        reply = holding_reply(frame, values) if args.mode == "dribble" else None
+        for b in reply or b"":
+            line.write(bytes([b]))
+            line.flush()
+            time.sleep(args.gap_ms / 1000)
         frame = b""
 
 
@@ -188,7 +214,7 @@ def main():
         if args.mode == "normal":
             serve_pymodbus(port, args, values, ready)
         else:
-            serve_raw(port, args, ready)
+            serve_raw(port, args, values, ready)
     finally:
         stop()
 
