@@ -97,6 +97,21 @@ TEST(ImportRun, RefusedValueStoresNothingAndNamesLineAndField)
     EXPECT_EQ(f.count(), 0);
 }
 
+TEST(ImportRun, NumberWithALineBreakInAnEnclosedFieldIsRefused)
+{
+    DatabaseFixture f;
+    QStringList fields = recordFields(stampOf(0), QStringLiteral("S1"));
+    const int trip = indexOf(QStringLiteral("S_EL_TripLevel"));
+    fields[trip] = QStringLiteral("\"250\n\"");
+    const CsvDocument doc = documentOf({fields.join(u',')});
+    ASSERT_EQ(doc.field(0, trip), "250\n");
+    const ImportOutcome out = importRecords(f.db, doc, {});
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Line 1: S_EL_TripLevel")))
+        << out.error.toStdString();
+    EXPECT_EQ(f.count(), 0);
+}
+
 TEST(ImportRun, OverwriteReplacesFieldsOneTo96AndKeepsTheUsersFields)
 {
     DatabaseFixture f;
