@@ -375,11 +375,31 @@ RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
     if (db_.transactionDepth_++ == 0) {
         db_.changedInTransaction_ = false;
         db_.doomed_ = false;
-        if (!db_.connection().transaction()) {
+        // The write lock is taken here, not at the first write: SQLite waits out another
+        // writer's lock (the busy time-out) only while this connection has read nothing yet,
+        // and a free-stamp look-up followed by its insert is atomic only under the lock.
+        QSqlQuery begin(db_.connection());
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             --db_.transactionDepth_;
-            throw RecordError(db_.connection().lastError().text());
+            throw RecordError(lastError(begin));
         }
     }
+}
+
+void RelayDatabase::endTransaction(bool store)
+{
+    QSqlQuery end(connection());
+    if (store && end.exec(QStringLiteral("COMMIT"))) {
+        if (changedInTransaction_)
+            emit changed();
+        return;
+    }
+    const QString why = store ? lastError(end) : QString();
+    if (isOpen())
+        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+    emit changed();
+    if (store)
+        throw RecordError(why);
 }
 
 void RelayDatabase::Transaction::commit()
@@ -390,18 +410,10 @@ void RelayDatabase::Transaction::commit()
     if (--db_.transactionDepth_ > 0)
         return;
     if (db_.doomed_) {
-        db_.connection().rollback();
-        emit db_.changed();
+        db_.endTransaction(false);
         throw RecordError(QStringLiteral("Nothing was stored: a part of the change failed."));
     }
-    if (!db_.connection().commit()) {
-        const QString why = db_.connection().lastError().text();
-        db_.connection().rollback();
-        emit db_.changed();
-        throw RecordError(why);
-    }
-    if (db_.changedInTransaction_)
-        emit db_.changed();
+    db_.endTransaction(true);
 }
 
 RelayDatabase::Transaction::~Transaction()
@@ -413,9 +425,7 @@ RelayDatabase::Transaction::~Transaction()
         db_.doomed_ = true;
         return;
     }
-    if (db_.isOpen())
-        db_.connection().rollback();
-    emit db_.changed();
+    db_.endTransaction(false);
 }
 
 } // namespace records
