@@ -2,8 +2,10 @@
 // and saves made at the same moment keep their stamps unique. The other programs are forked
 // children with connections of their own.
 #include "db/relay_database.h"
+#include "logic/save_values.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,4 +105,41 @@ TEST_F(SeveralWriters, WriteWaitsForAnotherProgramsLockAndThenStores)
     EXPECT_TRUE(db.stampExists(stamp.addMSecs(1)));
     close(locked[0]);
     close(locked[1]);
+}
+
+TEST_F(SeveralWriters, SavesAtTheSameMomentKeepTheirStampsUnique)
+{
+    constexpr int Writers = 3;
+    constexpr int Saves = 150;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    const QDateTime wanted(QDate(2024, 3, 5), QTime(14, 7));
+    pid_t writers[Writers];
+    for (int n = 0; n < Writers; ++n) {
+        writers[n] = startWriter(file, n, [&](RelayDatabase& db) {
+            close(start[1]);
+            char byte;
+            (void)!read(start[0], &byte, 1); // returns when the parent closes its end: go
+            for (int i = 0; i < Saves; ++i)
+                saveRecord(db, recordAt(wanted, QStringLiteral("W%1").arg(n)));
+            return true;
+        });
+        ASSERT_GT(writers[n], 0);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t pid : writers)
+        EXPECT_EQ(exitCodeOf(pid), 0);
+
+    RelayDatabase db(QStringLiteral("check"));
+    db.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    QSet<QString> stamps;
+    int records = 0;
+    db.forEach({}, [&](const RelayRecord& r) {
+        stamps.insert(r.text(0));
+        ++records;
+        return true;
+    });
+    EXPECT_EQ(records, Writers * Saves);
+    EXPECT_EQ(stamps.size(), Writers * Saves);
 }
