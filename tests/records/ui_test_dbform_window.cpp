@@ -150,6 +150,27 @@ TEST_F(DbFormWindow, TypedUserFieldsArePostedByPostOrByMoving)
     EXPECT_TRUE(db->ZK_DB1.record(b).text(QStringLiteral("R_AdditionalSubNr")).isEmpty());
 }
 
+TEST_F(DbFormWindow, PostStaysOnItsRecordBeyondTheFirstFetchedRows)
+{
+    db->OpenDB();
+    {
+        RelayDatabase::Transaction t(db->ZK_DB1);
+        for (int i = 0; i < 600; ++i)
+            db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
+        t.commit();
+    }
+    db->CloseDB();
+    show();
+    db->Query1->setCurrentRow(299); // the list reads 256 rows at a time
+    const qint64 posted = db->Query1->current().rowid;
+    QTest::keyClicks(dbControl<QLineEdit>("DBEdit13"), QStringLiteral("MOD-300"));
+    nav(TdbForm2::nbPost);
+    EXPECT_EQ(db->ZK_DB1.record(posted).text(QStringLiteral("R_ModuleSerialNr")), "MOD-300");
+    EXPECT_EQ(db->Query1->current().rowid, posted);
+    EXPECT_EQ(db->statusText(), QStringLiteral("Record 300 of 600"));
+    EXPECT_EQ(pane("EditR_SerNo"), QStringLiteral("300"));
+}
+
 TEST_F(DbFormWindow, DeleteAsksFirst)
 {
     addThree();
