@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,18 @@ TEST_F(DbFormWindow, ShowsTheListNewestFirstWithTheRecordPaneAndStatus)
     QTest::mouseClick(db->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(pane("DBEdit14"), QStringLiteral("Fan B"));
     EXPECT_EQ(db->statusText(), QStringLiteral("Page 2 of 3"));
+}
+
+TEST_F(DbFormWindow, RecordPaneHasTheFiveHeadings)
+{
+    show();
+    QStringList headings;
+    for (const QGroupBox* group : db->findChild<QWidget*>("RecordPane")->findChildren<QGroupBox*>())
+        if (!group->title().isEmpty())
+            headings << group->title();
+    headings.sort();
+    EXPECT_EQ(headings, QStringList({"Callabration Values", "I/O Map for R2", "I/O Map for R3",
+                                     "Last Fault Values", "Settings Values"}));
 }
 
 TEST_F(DbFormWindow, ControlsShowTheStoredKinds)
