@@ -150,6 +150,7 @@ void RelayDatabase::close()
     emit aboutToClose();
     insertStatement_.reset();
     stampStatement_.reset();
+    updateStatement_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         db.close();
@@ -239,21 +240,29 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
 {
     if (changes.isEmpty())
         return;
-    QStringList sets;
+    QList<int> fields;
     QVariantList stored;
     for (const auto& [field, value] : changes) {
-        sets << quoted(field) + QStringLiteral(" = ?");
+        fields << field;
         stored << toStorage(field, value);
     }
-    QSqlQuery q(connection());
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                       .arg(QLatin1String(TableName), sets.join(QLatin1String(", ")))))
-        throw RecordError(lastError(q));
-    for (const QVariant& v : stored)
-        q.addBindValue(v);
-    q.addBindValue(rowid);
-    if (!q.exec())
-        throw RecordError(lastError(q));
+    // An Overwrite import changes the same fields of record after record: the statement for
+    // the last set of fields is kept.
+    if (!updateStatement_ || updateFields_ != fields) {
+        QStringList sets;
+        for (int field : fields)
+            sets << quoted(field) + QStringLiteral(" = ?");
+        updateStatement_.reset();
+        updateStatement_ = std::make_unique<SqliteStatement>(
+            connection(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                              .arg(QLatin1String(TableName), sets.join(QLatin1String(", "))));
+        updateFields_ = fields;
+    }
+    for (int i = 0; i < stored.size(); ++i)
+        updateStatement_->bind(i, stored[i]);
+    updateStatement_->bind(int(stored.size()), rowid);
+    updateStatement_->step();
+    updateStatement_->reset();
     notifyChanged();
 }
 
@@ -285,17 +294,24 @@ RelayRecord RelayDatabase::record(qint64 rowid) const
     return r;
 }
 
-bool RelayDatabase::stampExists(const QDateTime& stamp) const
+qint64 RelayDatabase::rowidOfStamp(const QDateTime& stamp) const
 {
     auto* self = const_cast<RelayDatabase*>(this);
+    // Equal stamps stand in the index in rowid order: the newest is read first.
     if (!stampStatement_)
         self->stampStatement_ = std::make_unique<SqliteStatement>(
-            connection(), QStringLiteral("SELECT 1 FROM %1 WHERE R_LastUpdate = ? LIMIT 1")
-                              .arg(QLatin1String(TableName)));
+            connection(),
+            QStringLiteral("SELECT rowid FROM %1 WHERE R_LastUpdate = ? ORDER BY rowid DESC LIMIT 1")
+                .arg(QLatin1String(TableName)));
     stampStatement_->bind(0, stampText(stamp));
-    const bool found = stampStatement_->step();
+    const qint64 rowid = stampStatement_->step() ? stampStatement_->column(0).toLongLong() : -1;
     stampStatement_->reset();
-    return found;
+    return rowid;
+}
+
+bool RelayDatabase::stampExists(const QDateTime& stamp) const
+{
+    return rowidOfStamp(stamp) >= 0;
 }
 
 QDateTime RelayDatabase::uniqueStamp(QDateTime wanted) const

@@ -150,6 +150,9 @@ public:
     void remove(qint64 rowid);
     RelayRecord record(qint64 rowid) const;
 
+    // The rowid of the record holding exactly this stamp, the newest one when several do; -1
+    // when none does. An indexed look-up.
+    qint64 rowidOfStamp(const QDateTime& stamp) const;
     // True when a record holds exactly this stamp (an indexed look-up).
     bool stampExists(const QDateTime& stamp) const;
     // `wanted` moved on by one millisecond while a record holds it. Free only as long as the
@@ -204,6 +207,8 @@ private:
     // Prepared once per connection, on SQLite itself: an import writes and probes many records.
     std::unique_ptr<SqliteStatement> insertStatement_;
     std::unique_ptr<SqliteStatement> stampStatement_;
+    std::unique_ptr<SqliteStatement> updateStatement_;
+    QList<int> updateFields_; // the fields updateStatement_ sets, in order
     int transactionDepth_ = 0;
     bool changedInTransaction_ = false;
     bool doomed_ = false; // a nested scope failed: the outer commit must not store the rest

@@ -144,6 +144,17 @@ TEST(ImportRun, OverwriteReplacesFieldsOneTo96AndKeepsTheUsersFields)
     // Without the box the same line is added once more.
     ASSERT_TRUE(importRecords(f.db, documentOf({changed.join(u',')}), {}).ok);
     EXPECT_EQ(f.count(), 5);
+
+    // Of two records with the row's stamp, the newest one is replaced.
+    qint64 newest = 0; // the record the import without the box just added
+    for (const RelayRecord& r : f.all())
+        newest = std::max(newest, r.rowid);
+    changed[indexOf(QStringLiteral("R_SerNo"))] = QStringLiteral("NEWER");
+    const ImportOutcome again = importRecords(f.db, documentOf({changed.join(u',')}), {false, true});
+    EXPECT_EQ(again.replaced, 1);
+    EXPECT_EQ(f.count(), 5);
+    EXPECT_EQ(f.db.record(newest).text(QStringLiteral("R_SerNo")), "NEWER");
+    EXPECT_EQ(f.db.record(before[1].rowid).text(QStringLiteral("R_SerNo")), "NEW");
 }
 
 TEST(ImportRun, Windows1252FileStoresUmlaut)
