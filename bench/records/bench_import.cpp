@@ -1,4 +1,5 @@
-// The CSV import beside the sqlite3 shell's .import on the same generated 96-column file, and
+// The CSV import beside the sqlite3 shell's .import on the same generated 96-column file, the
+// import with "Overwrite" of a file whose every record is stored already (all on one day), and
 // the wizard's preview load of the file.
 //
 //   bench_import --benchmark_counters_tabular=true
@@ -92,6 +93,35 @@ void BM_ImportCsv(benchmark::State& state)
     state.counters["records"] = lines;
 }
 
+// The same file imported once more with "Overwrite": every row replaces the stored record with
+// its stamp. The records of the generated file all lie on one day.
+void BM_ImportCsvOverwrite(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    const QString file = generatedFile(workDir(), lines);
+    int run = 0;
+    for (auto _ : state) {
+        const QString dbPath =
+            workDir().filePath(QStringLiteral("over%1_%2.sqlite").arg(lines).arg(run++));
+        RelayDatabase db(QStringLiteral("bench_overwrite_%1").arg(run));
+        db.open(dbPath);
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        CsvDocument doc;
+        doc.load(decodeImportText(f.readAll()), u',');
+        if (!importRecords(db, doc, {true, false}).ok)
+            state.SkipWithError("first import failed");
+        QElapsedTimer t;
+        t.start();
+        const ImportOutcome out = importRecords(db, doc, {true, true});
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (!out.ok || out.replaced != lines)
+            state.SkipWithError(out.error.toStdString().c_str());
+        db.close();
+    }
+    state.counters["records"] = lines;
+}
+
 void BM_SqliteShellImport(benchmark::State& state)
 {
     const int lines = int(state.range(0));
@@ -143,6 +173,12 @@ void BM_PreviewLoad(benchmark::State& state)
 BENCHMARK(BM_ImportCsv)
     ->Arg(10000)
     ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCsvOverwrite)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -9,13 +9,11 @@ namespace records {
 
 namespace {
 
-// [+-]? (digits [. digits] | . digits) ([eE] [+-]? digits)?, digits being 0 to 9; a final line
-// feed is let through, as the pattern ^...$ always did. Written out, as every number of every
-// record written passes here.
+// [+-]? (digits [. digits] | . digits) ([eE] [+-]? digits)?, digits being 0 to 9, and nothing
+// else: no blank or line break anywhere, since the record download compares the stored text with
+// what the relay sends. Written out, as every number of every record written passes here.
 bool isDecimal(QStringView text)
 {
-    if (text.endsWith(u'\n'))
-        text.chop(1);
     qsizetype i = 0;
     const auto sign = [&] {
         if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))

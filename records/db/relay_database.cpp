@@ -150,6 +150,7 @@ void RelayDatabase::close()
     emit aboutToClose();
     insertStatement_.reset();
     stampStatement_.reset();
+    updateStatement_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         db.close();
@@ -239,21 +240,29 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
 {
     if (changes.isEmpty())
         return;
-    QStringList sets;
+    QList<int> fields;
     QVariantList stored;
     for (const auto& [field, value] : changes) {
-        sets << quoted(field) + QStringLiteral(" = ?");
+        fields << field;
         stored << toStorage(field, value);
     }
-    QSqlQuery q(connection());
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                       .arg(QLatin1String(TableName), sets.join(QLatin1String(", ")))))
-        throw RecordError(lastError(q));
-    for (const QVariant& v : stored)
-        q.addBindValue(v);
-    q.addBindValue(rowid);
-    if (!q.exec())
-        throw RecordError(lastError(q));
+    // An Overwrite import changes the same fields of record after record: the statement for
+    // the last set of fields is kept.
+    if (!updateStatement_ || updateFields_ != fields) {
+        QStringList sets;
+        for (int field : fields)
+            sets << quoted(field) + QStringLiteral(" = ?");
+        updateStatement_.reset();
+        updateStatement_ = std::make_unique<SqliteStatement>(
+            connection(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                              .arg(QLatin1String(TableName), sets.join(QLatin1String(", "))));
+        updateFields_ = fields;
+    }
+    for (int i = 0; i < stored.size(); ++i)
+        updateStatement_->bind(i, stored[i]);
+    updateStatement_->bind(int(stored.size()), rowid);
+    updateStatement_->step();
+    updateStatement_->reset();
     notifyChanged();
 }
 
@@ -285,17 +294,24 @@ RelayRecord RelayDatabase::record(qint64 rowid) const
     return r;
 }
 
-bool RelayDatabase::stampExists(const QDateTime& stamp) const
+qint64 RelayDatabase::rowidOfStamp(const QDateTime& stamp) const
 {
     auto* self = const_cast<RelayDatabase*>(this);
+    // Equal stamps stand in the index in rowid order: the newest is read first.
     if (!stampStatement_)
         self->stampStatement_ = std::make_unique<SqliteStatement>(
-            connection(), QStringLiteral("SELECT 1 FROM %1 WHERE R_LastUpdate = ? LIMIT 1")
-                              .arg(QLatin1String(TableName)));
+            connection(),
+            QStringLiteral("SELECT rowid FROM %1 WHERE R_LastUpdate = ? ORDER BY rowid DESC LIMIT 1")
+                .arg(QLatin1String(TableName)));
     stampStatement_->bind(0, stampText(stamp));
-    const bool found = stampStatement_->step();
+    const qint64 rowid = stampStatement_->step() ? stampStatement_->column(0).toLongLong() : -1;
     stampStatement_->reset();
-    return found;
+    return rowid;
+}
+
+bool RelayDatabase::stampExists(const QDateTime& stamp) const
+{
+    return rowidOfStamp(stamp) >= 0;
 }
 
 QDateTime RelayDatabase::uniqueStamp(QDateTime wanted) const
@@ -375,11 +391,31 @@ RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
     if (db_.transactionDepth_++ == 0) {
         db_.changedInTransaction_ = false;
         db_.doomed_ = false;
-        if (!db_.connection().transaction()) {
+        // The write lock is taken here, not at the first write: SQLite waits out another
+        // writer's lock (the busy time-out) only while this connection has read nothing yet,
+        // and a free-stamp look-up followed by its insert is atomic only under the lock.
+        QSqlQuery begin(db_.connection());
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             --db_.transactionDepth_;
-            throw RecordError(db_.connection().lastError().text());
+            throw RecordError(lastError(begin));
         }
     }
+}
+
+void RelayDatabase::endTransaction(bool store)
+{
+    QSqlQuery end(connection());
+    if (store && end.exec(QStringLiteral("COMMIT"))) {
+        if (changedInTransaction_)
+            emit changed();
+        return;
+    }
+    const QString why = store ? lastError(end) : QString();
+    if (isOpen())
+        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
+    emit changed();
+    if (store)
+        throw RecordError(why);
 }
 
 void RelayDatabase::Transaction::commit()
@@ -390,18 +426,10 @@ void RelayDatabase::Transaction::commit()
     if (--db_.transactionDepth_ > 0)
         return;
     if (db_.doomed_) {
-        db_.connection().rollback();
-        emit db_.changed();
+        db_.endTransaction(false);
         throw RecordError(QStringLiteral("Nothing was stored: a part of the change failed."));
     }
-    if (!db_.connection().commit()) {
-        const QString why = db_.connection().lastError().text();
-        db_.connection().rollback();
-        emit db_.changed();
-        throw RecordError(why);
-    }
-    if (db_.changedInTransaction_)
-        emit db_.changed();
+    db_.endTransaction(true);
 }
 
 RelayDatabase::Transaction::~Transaction()
@@ -413,9 +441,7 @@ RelayDatabase::Transaction::~Transaction()
         db_.doomed_ = true;
         return;
     }
-    if (db_.isOpen())
-        db_.connection().rollback();
-    emit db_.changed();
+    db_.endTransaction(false);
 }
 
 } // namespace records

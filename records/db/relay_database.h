@@ -150,9 +150,13 @@ public:
     void remove(qint64 rowid);
     RelayRecord record(qint64 rowid) const;
 
+    // The rowid of the record holding exactly this stamp, the newest one when several do; -1
+    // when none does. An indexed look-up.
+    qint64 rowidOfStamp(const QDateTime& stamp) const;
     // True when a record holds exactly this stamp (an indexed look-up).
     bool stampExists(const QDateTime& stamp) const;
-    // `wanted` moved on by one millisecond while a record holds it.
+    // `wanted` moved on by one millisecond while a record holds it. Free only as long as the
+    // caller's write transaction lasts (see Transaction).
     QDateTime uniqueStamp(QDateTime wanted) const;
     // Number of records the query lists.
     int count(const RecordQuery& query) const;
@@ -166,7 +170,9 @@ public:
                  const std::function<bool(const RelayRecord&)>& visit) const;
 
     // Writes that belong together: begin, then commit or rollback. The destructor of an
-    // uncommitted Transaction rolls back.
+    // uncommitted Transaction rolls back. Beginning takes the file's write lock (waiting up to
+    // the busy time-out while another program holds it), so what is read inside the
+    // transaction stays true until its commit.
     class Transaction {
     public:
         explicit Transaction(RelayDatabase& db);
@@ -192,12 +198,17 @@ private:
     void checkSchema();
     void exec(const QString& sql);
     void notifyChanged();
+    // Commits (store) or rolls back the outermost transaction and tells the record lists.
+    // Throws RecordError when the commit fails; the transaction is then rolled back.
+    void endTransaction(bool store);
 
     QString name_;
     QString path_;
     // Prepared once per connection, on SQLite itself: an import writes and probes many records.
     std::unique_ptr<SqliteStatement> insertStatement_;
     std::unique_ptr<SqliteStatement> stampStatement_;
+    std::unique_ptr<SqliteStatement> updateStatement_;
+    QList<int> updateFields_; // the fields updateStatement_ sets, in order
     int transactionDepth_ = 0;
     bool changedInTransaction_ = false;
     bool doomed_ = false; // a nested scope failed: the outer commit must not store the rest

@@ -8,26 +8,6 @@ namespace records {
 
 namespace {
 
-// The rowid of the stored record holding exactly `stamp`, or -1.
-qint64 rowidOfStamp(const RelayDatabase& db, const QDateTime& stamp)
-{
-    if (!db.stampExists(stamp))
-        return -1;
-    RecordQuery day;
-    day.kind = RecordQuery::Kind::DateRange;
-    day.date1 = stamp.date();
-    day.date2 = stamp.date().addDays(1);
-    qint64 found = -1;
-    db.forEach(day, [&](const RelayRecord& r) {
-        if (r.values[0].toString() == stampText(stamp)) {
-            found = r.rowid;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
-
 // The values of one row for fields 1 to 96; throws RecordError for a stamp that is none.
 QVariantList rowValues(const QStringList& columns)
 {
@@ -178,7 +158,7 @@ ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const Imp
         for (; row < rows; ++row) {
             QVariantList values = rowValues(doc.fields(row));
             const qint64 rowid = options.overwrite && values[0].typeId() == QMetaType::QDateTime
-                                     ? rowidOfStamp(db, values[0].toDateTime())
+                                     ? db.rowidOfStamp(values[0].toDateTime())
                                      : -1;
             if (rowid >= 0) {
                 QList<QPair<int, QVariant>> changes;

@@ -50,8 +50,13 @@ QVariantList saveValues(const zkfront::MainState& state, const ShownValues& show
 
 qint64 saveRecord(RelayDatabase& db, QVariantList values)
 {
+    // The look-up of a free stamp and the insert under the same write lock: another program
+    // saving at the same moment waits and then finds this stamp taken.
+    RelayDatabase::Transaction transaction(db);
     values[0] = db.uniqueStamp(values[0].toDateTime());
-    return db.insert(values);
+    const qint64 rowid = db.insert(values);
+    transaction.commit();
+    return rowid;
 }
 
 } // namespace records

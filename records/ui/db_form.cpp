@@ -553,9 +553,12 @@ bool TdbForm2::post()
             return false;
         }
         // The list re-ran and stands on its first record: back to the posted one when it
-        // kept its place.
-        if (row < Query1->recordCount() && Query1->rowidAt(row) == record.rowid)
+        // kept its place (reading the rows up to it again, as the re-run read only the first).
+        if (row < Query1->recordCount()) {
             Query1->setCurrentRow(row);
+            if (Query1->rowidAt(row) != record.rowid)
+                Query1->setCurrentRow(0);
+        }
     }
     showCurrent();
     return true;

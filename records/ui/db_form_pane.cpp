@@ -97,8 +97,10 @@ QWidget* TdbForm2::createRecordPane()
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("RecordPane"));
 
-    // The relay and the numbers the user types in.
-    auto* relay = heading(pane, "Relay", "gbRelay");
+    // The relay and the numbers the user types in: framed like the groups, but without a
+    // heading, as the pane's headings are those of the relay's values alone.
+    auto* relay = new QGroupBox(pane);
+    relay->setObjectName(QStringLiteral("gbRelay"));
     auto* relayGrid = new QGridLayout(relay);
     createEdit(relayGrid, 0, 0, "Relay_SerNo", "EditR_SerNo", "R_SerNo");
     createEdit(relayGrid, 1, 0, "Relay_Type", "EditR_Type", "R_Type");

@@ -117,6 +117,28 @@ TEST_F(Table, RefusedValueStoresNothingAndNamesFieldAndValue)
     EXPECT_EQ(db.count({}), 0);
 }
 
+TEST_F(Table, NumberTextHoldsNoWhitespace)
+{
+    // The record download compares the stored text with the relay's: a blank or a line break
+    // in a number would make a record that can never verify.
+    const QString refused[] = {"5\n", "250\r\n", " 5",   "5 ",    "\t5", "5\r",
+                               "1 000", "-\n3",   "0.5\n", "\n", "1e\n5", QStringLiteral("5\u00a0")};
+    const qint64 id = db.insert(rec("2024-01-01 00:00:00.000"));
+    const int field = indexOf("S_PTC_TripDelay");
+    for (const QString& text : refused) {
+        QVariantList v = rec("2024-01-02 00:00:00.000");
+        v[field] = text;
+        EXPECT_THROW(db.insert(v), RecordError) << text.toStdString();
+        EXPECT_THROW(db.update(id, {{field, text}}), RecordError) << text.toStdString();
+    }
+    EXPECT_EQ(db.count({}), 1);
+    EXPECT_EQ(db.record(id).text(field), "");
+    for (const char* text : {"5", "-3", "+0.50", ".5", "1e-5", "250"}) {
+        db.update(id, {{field, QString::fromLatin1(text)}});
+        EXPECT_EQ(db.record(id).text(field), text);
+    }
+}
+
 TEST_F(Table, SchemaIsVersionedAndOpensAgain)
 {
     QSqlQuery q(db.connection());

@@ -97,6 +97,21 @@ TEST(ImportRun, RefusedValueStoresNothingAndNamesLineAndField)
     EXPECT_EQ(f.count(), 0);
 }
 
+TEST(ImportRun, NumberWithALineBreakInAnEnclosedFieldIsRefused)
+{
+    DatabaseFixture f;
+    QStringList fields = recordFields(stampOf(0), QStringLiteral("S1"));
+    const int trip = indexOf(QStringLiteral("S_EL_TripLevel"));
+    fields[trip] = QStringLiteral("\"250\n\"");
+    const CsvDocument doc = documentOf({fields.join(u',')});
+    ASSERT_EQ(doc.field(0, trip), "250\n");
+    const ImportOutcome out = importRecords(f.db, doc, {});
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.error.startsWith(QStringLiteral("Line 1: S_EL_TripLevel")))
+        << out.error.toStdString();
+    EXPECT_EQ(f.count(), 0);
+}
+
 TEST(ImportRun, OverwriteReplacesFieldsOneTo96AndKeepsTheUsersFields)
 {
     DatabaseFixture f;
@@ -129,6 +144,17 @@ TEST(ImportRun, OverwriteReplacesFieldsOneTo96AndKeepsTheUsersFields)
     // Without the box the same line is added once more.
     ASSERT_TRUE(importRecords(f.db, documentOf({changed.join(u',')}), {}).ok);
     EXPECT_EQ(f.count(), 5);
+
+    // Of two records with the row's stamp, the newest one is replaced.
+    qint64 newest = 0; // the record the import without the box just added
+    for (const RelayRecord& r : f.all())
+        newest = std::max(newest, r.rowid);
+    changed[indexOf(QStringLiteral("R_SerNo"))] = QStringLiteral("NEWER");
+    const ImportOutcome again = importRecords(f.db, documentOf({changed.join(u',')}), {false, true});
+    EXPECT_EQ(again.replaced, 1);
+    EXPECT_EQ(f.count(), 5);
+    EXPECT_EQ(f.db.record(newest).text(QStringLiteral("R_SerNo")), "NEWER");
+    EXPECT_EQ(f.db.record(before[1].rowid).text(QStringLiteral("R_SerNo")), "NEW");
 }
 
 TEST(ImportRun, Windows1252FileStoresUmlaut)

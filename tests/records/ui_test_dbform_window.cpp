@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,18 @@ TEST_F(DbFormWindow, ShowsTheListNewestFirstWithTheRecordPaneAndStatus)
     EXPECT_EQ(db->statusText(), QStringLiteral("Page 2 of 3"));
 }
 
+TEST_F(DbFormWindow, RecordPaneHasTheFiveHeadings)
+{
+    show();
+    QStringList headings;
+    for (const QGroupBox* group : db->findChild<QWidget*>("RecordPane")->findChildren<QGroupBox*>())
+        if (!group->title().isEmpty())
+            headings << group->title();
+    headings.sort();
+    EXPECT_EQ(headings, QStringList({"Callabration Values", "I/O Map for R2", "I/O Map for R3",
+                                     "Last Fault Values", "Settings Values"}));
+}
+
 TEST_F(DbFormWindow, ControlsShowTheStoredKinds)
 {
     db->OpenDB();
@@ -148,6 +161,27 @@ TEST_F(DbFormWindow, TypedUserFieldsArePostedByPostOrByMoving)
     nav(TdbForm2::nbCancel);
     EXPECT_TRUE(pane("DBEdit19").isEmpty());
     EXPECT_TRUE(db->ZK_DB1.record(b).text(QStringLiteral("R_AdditionalSubNr")).isEmpty());
+}
+
+TEST_F(DbFormWindow, PostStaysOnItsRecordBeyondTheFirstFetchedRows)
+{
+    db->OpenDB();
+    {
+        RelayDatabase::Transaction t(db->ZK_DB1);
+        for (int i = 0; i < 600; ++i)
+            db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
+        t.commit();
+    }
+    db->CloseDB();
+    show();
+    db->Query1->setCurrentRow(299); // the list reads 256 rows at a time
+    const qint64 posted = db->Query1->current().rowid;
+    QTest::keyClicks(dbControl<QLineEdit>("DBEdit13"), QStringLiteral("MOD-300"));
+    nav(TdbForm2::nbPost);
+    EXPECT_EQ(db->ZK_DB1.record(posted).text(QStringLiteral("R_ModuleSerialNr")), "MOD-300");
+    EXPECT_EQ(db->Query1->current().rowid, posted);
+    EXPECT_EQ(db->statusText(), QStringLiteral("Record 300 of 600"));
+    EXPECT_EQ(pane("EditR_SerNo"), QStringLiteral("300"));
 }
 
 TEST_F(DbFormWindow, DeleteAsksFirst)

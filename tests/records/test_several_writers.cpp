@@ -1,0 +1,145 @@
+// Several programs writing one record file at once: a write waits for another program's lock,
+// and saves made at the same moment keep their stamps unique. The other programs are forked
+// children with connections of their own.
+#include "db/relay_database.h"
+#include "logic/save_values.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace records;
+
+namespace {
+
+QVariantList recordAt(const QDateTime& stamp, const QString& serNo)
+{
+    QVariantList v(FieldCount);
+    v[0] = stamp;
+    v[1] = serNo;
+    return v;
+}
+
+// Runs `work` in a child process with a connection of its own; the child's exit code is 0 when
+// `work` returned true without throwing.
+pid_t startWriter(const QString& file, int n, const std::function<bool(RelayDatabase&)>& work)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    bool ok = false;
+    try {
+        RelayDatabase db(QStringLiteral("writer%1").arg(n));
+        db.open(file, RelayDatabase::OpenMode::ExistingOnly);
+        ok = work(db);
+    } catch (const RecordError& e) {
+        fprintf(stderr, "writer %d: %s\n", n, e.what());
+    }
+    _exit(ok ? 0 : 1);
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+class SeveralWriters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("Relay10.sqlite"));
+        RelayDatabase create(QStringLiteral("create"));
+        create.open(file);
+    }
+    QTemporaryDir dir;
+    QString file;
+};
+
+} // namespace
+
+TEST_F(SeveralWriters, WriteWaitsForAnotherProgramsLockAndThenStores)
+{
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7));
+    const pid_t holder = startWriter(file, 1, [&](RelayDatabase& db) {
+        RelayDatabase::Transaction t(db);
+        db.insert(recordAt(stamp, QStringLiteral("holder")));
+        const char byte = 'L';
+        if (write(locked[1], &byte, 1) != 1)
+            return false;
+        usleep(1500 * 1000);
+        t.commit();
+        return true;
+    });
+    ASSERT_GT(holder, 0);
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+
+    // What a migration or an Overwrite import does: look a stamp up, then write.
+    RelayDatabase db(QStringLiteral("waiting"));
+    db.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    QElapsedTimer waited;
+    waited.start();
+    {
+        RelayDatabase::Transaction t(db);
+        const QDateTime free = db.uniqueStamp(stamp);
+        db.insert(recordAt(free, QStringLiteral("waiting")));
+        t.commit();
+    }
+    EXPECT_GE(waited.elapsed(), 1000);
+    EXPECT_EQ(exitCodeOf(holder), 0);
+    EXPECT_EQ(db.count({}), 2);
+    // The look-up ran under the lock, after the holder's commit.
+    EXPECT_TRUE(db.stampExists(stamp.addMSecs(1)));
+    close(locked[0]);
+    close(locked[1]);
+}
+
+TEST_F(SeveralWriters, SavesAtTheSameMomentKeepTheirStampsUnique)
+{
+    constexpr int Writers = 3;
+    constexpr int Saves = 150;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    const QDateTime wanted(QDate(2024, 3, 5), QTime(14, 7));
+    pid_t writers[Writers];
+    for (int n = 0; n < Writers; ++n) {
+        writers[n] = startWriter(file, n, [&](RelayDatabase& db) {
+            close(start[1]);
+            char byte;
+            (void)!read(start[0], &byte, 1); // returns when the parent closes its end: go
+            for (int i = 0; i < Saves; ++i)
+                saveRecord(db, recordAt(wanted, QStringLiteral("W%1").arg(n)));
+            return true;
+        });
+        ASSERT_GT(writers[n], 0);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t pid : writers)
+        EXPECT_EQ(exitCodeOf(pid), 0);
+
+    RelayDatabase db(QStringLiteral("check"));
+    db.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    QSet<QString> stamps;
+    int records = 0;
+    db.forEach({}, [&](const RelayRecord& r) {
+        stamps.insert(r.text(0));
+        ++records;
+        return true;
+    });
+    EXPECT_EQ(records, Writers * Saves);
+    EXPECT_EQ(stamps.size(), Writers * Saves);
+}
