@@ -129,15 +129,6 @@ template <std::size_t N> int indexIn(const std::array<const char*, N>& list, con
 
 } // namespace
 
-DownloadGroups effectiveGroups(DownloadGroups ticked, bool siteToolMode)
-{
-    if (!siteToolMode) {
-        ticked.serial = false;
-        ticked.calibration = false;
-    }
-    return ticked;
-}
-
 int PackIOByte(bool b0, bool b1, bool b2, bool b3, bool b4, bool b5, bool b6, bool b7)
 {
     const bool bits[8] = {b0, b1, b2, b3, b4, b5, b6, b7};

@@ -29,11 +29,6 @@ struct DownloadGroups {
     bool operator==(const DownloadGroups&) const = default;
 };
 
-// The groups a download may write. Serial number and calibration are Site Tool Mode groups
-// (their boxes are shown only there): outside it they count as not selected, whatever state
-// the hidden boxes hold.
-DownloadGroups effectiveGroups(DownloadGroups ticked, bool siteToolMode);
-
 // The lists the record's texts are coded from.
 inline constexpr std::array<const char*, 4> LineVoltages = {"0", "110", "380", "525"};
 inline constexpr std::array<const char*, 10> MinLoadResetDelays = {

@@ -194,8 +194,8 @@ struct RecordDownload::Line {
 };
 
 RecordDownload::RecordDownload(zkfront::MainState& state, zkfront::TComps& comps, QTimer& txTimer,
-                               std::function<DownloadGroups()> ticked, QObject* parent)
-    : QObject(parent), state_(state), comps_(comps), txTimer_(txTimer), ticked_(std::move(ticked))
+                               std::function<DownloadGroups()> chosen, QObject* parent)
+    : QObject(parent), state_(state), comps_(comps), txTimer_(txTimer), chosen_(std::move(chosen))
 {
     txTimer_.setInterval(DownloadTickMs);
     connect(&comps_, &zkfront::TComps::linkAlive, this, [this] { ++replies_; });
@@ -204,7 +204,7 @@ RecordDownload::RecordDownload(zkfront::MainState& state, zkfront::TComps& comps
 DownloadGroups RecordDownload::groupsNow() const
 {
     // A box ticked after the start adds nothing: its frames were never built.
-    const DownloadGroups now = effectiveGroups(ticked_(), state_.SiteToolMode);
+    const DownloadGroups now = chosen_();
     DownloadGroups g;
     g.settings = now.settings && built_.settings;
     g.calibration = now.calibration && built_.calibration;
@@ -253,7 +253,7 @@ RecordDownload::Line RecordDownload::lineFor(int step) const
 
 void RecordDownload::start(const RelayRecord& record)
 {
-    const DownloadGroups groups = effectiveGroups(ticked_(), state_.SiteToolMode);
+    const DownloadGroups groups = chosen_();
     const QList<DownloadRefusal> refusals = checkDownload(record, groups);
     if (!refusals.isEmpty()) {
         // Nothing stopped, nothing sent; a download already running goes on.

@@ -64,11 +64,12 @@ enum class DownloadEnd {
 class RecordDownload : public QObject {
     Q_OBJECT
 public:
-    // `state`: DownloadStep, the data objects the relay's replies land in, Site Tool Mode.
-    // `comps`: the link timers and the port. `txTimer`: the 300 ms step timer, whose ticks
-    // call tick(). `ticked`: the five boxes of the download options dialog, read when called.
+    // `state`: DownloadStep and the data objects the relay's replies land in. `comps`: the link
+    // timers and the port. `txTimer`: the 300 ms step timer, whose ticks call tick().
+    // `chosen`: the groups the user has chosen in the download options dialog, read when
+    // called (at the click and at each group's entry step).
     RecordDownload(zkfront::MainState& state, zkfront::TComps& comps, QTimer& txTimer,
-                   std::function<DownloadGroups()> ticked, QObject* parent = nullptr);
+                   std::function<DownloadGroups()> chosen, QObject* parent = nullptr);
 
     // "Download" on `record`. A download in progress is replaced by the new one.
     void start(const RelayRecord& record);
@@ -109,7 +110,7 @@ private:
     zkfront::MainState& state_;
     zkfront::TComps& comps_;
     QTimer& txTimer_;
-    std::function<DownloadGroups()> ticked_;
+    std::function<DownloadGroups()> chosen_;
 
     RelayRecord record_; // as it was at the click
     DownloadFrames frames_;

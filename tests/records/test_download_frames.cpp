@@ -198,12 +198,6 @@ TEST(DownloadFrames, OnlySelectedGroupsAreBuilt)
         EXPECT_EQ(f[i].isEmpty(), i < 22 || i > 24) << "frame " << i;
 }
 
-TEST(DownloadFrames, SerialAndCalibrationNeedSiteToolMode)
-{
-    EXPECT_EQ(effectiveGroups(All, false), (DownloadGroups{true, false, false, true, true}));
-    EXPECT_EQ(effectiveGroups(All, true), All);
-}
-
 TEST(DownloadCheck, ValidRecordPasses)
 {
     EXPECT_TRUE(checkDownload(validRecord(), All).isEmpty());

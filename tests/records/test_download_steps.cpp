@@ -163,7 +163,6 @@ public:
 
 TEST_F(DownloadSteps, AllGroupsVerifyInTableOrderAndTheLinkRunsAgain)
 {
-    state.SiteToolMode = true;
     boxes = All;
     download->start(validRecord());
     EXPECT_TRUE(linkTimersOff());
@@ -234,7 +233,6 @@ TEST_F(DownloadSteps, OnlyTheIOMapIsSentAtTheClickAndUntilTheRelayReportsIt)
 
 TEST_F(DownloadSteps, SerialNumberComparedAsTextAtFourteenAndAsIntegersAtTwentyOne)
 {
-    state.SiteToolMode = true;
     const RelayRecord record = validRecordWith({{"R_SerNo", "12345"}});
 
     // Without calibration, step 14 serves the serial number and compares texts: the relay's
@@ -340,17 +338,16 @@ TEST_F(DownloadSteps, CancelStopsAtOnceAndSaysWhere)
               QStringLiteral("Download cancelled at counters, step 23. Verified: settings."));
 }
 
-TEST_F(DownloadSteps, OutsideSiteToolModeSerialAndCalibrationAreNotWritten)
+TEST_F(DownloadSteps, CalibrationAloneIsWrittenAndVerified)
 {
-    boxes = All;
-    state.SiteToolMode = false;
+    boxes.calibration = true;
     download->start(validRecord());
+    EXPECT_EQ(port.writes.value(0), QByteArray("s010"));
     run();
-    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
-    EXPECT_EQ(download->verified(), (DownloadGroups{true, false, false, true, true}));
-    for (const QByteArray& w : port.writes)
-        EXPECT_FALSE(QByteArray("suvwxyz=").contains(w[0])) << w.constData();
-    EXPECT_EQ(relay.serial, QByteArray("00000001"));
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(download->verified(), (DownloadGroups{false, true, false, false, false}));
+    EXPECT_EQ(framesWritten(), expectedFrames({14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(relay.bytes['u'], 101);
 }
 
 TEST_F(DownloadSteps, BoxesChangedDuringTheDownload)
@@ -370,7 +367,6 @@ TEST_F(DownloadSteps, BoxesChangedDuringTheDownload)
 
 TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
 {
-    state.SiteToolMode = true;
     boxes = All;
     const dltest::FieldTexts bad[] = {
         {{"S_MinLoadResetDelay", "2min"}},

@@ -60,6 +60,8 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
 
     void createDatabaseWindow()
     {
+        db.reset(); // one connection at a time
+        options.reset();
         options = std::make_unique<TfDLOptions>(form->iniFile());
         db = std::make_unique<TdbForm2>(form.get(), options.get());
         db->show();
@@ -70,6 +72,22 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
         for (QCheckBox* box : {options->cbSetDL, options->cbCalDL, options->cbSerDL,
                                options->cbLFCDL, options->cbIOmDL})
             box->setChecked(on);
+    }
+    // As the access code sets it; the database window shows the two boxes when it is shown.
+    void siteToolMode(bool on)
+    {
+        form->SiteToolMode1->setChecked(on);
+        form->state().SiteToolMode = on;
+    }
+    // The database window on a fake port that is open, with one valid record current.
+    void createOnFakePort()
+    {
+        create(fakePort);
+        fakePort.open();
+        createDatabaseWindow();
+        db->ZK_DB1.insert(
+            insertValues(records::dltest::validRecord(), QDateTime::currentDateTime()));
+        db->Query1->setCurrentRow(0);
     }
     DownloadProgressWindow* progress() const
     {
@@ -99,7 +117,7 @@ TEST_F(DownloadWindow, WholeRecordIntoTheSimulatorVerifiedEndToEnd)
     ASSERT_NO_FATAL_FAILURE(writeIni("[ComPort]\r\nPort=" + sim.pty + "\r\n"));
     start(ptyPort);
     ASSERT_TRUE(ptyPort.isOpen()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-    form->state().SiteToolMode = true;
+    siteToolMode(true);
 
     auto waitFor = [&](const std::function<bool()>& done, int ms) {
         QElapsedTimer clock;
@@ -220,14 +238,63 @@ TEST_F(DownloadWindow, WholeRecordIntoTheSimulatorVerifiedEndToEnd)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(DownloadWindow, AGroupGoesWhenItsBoxIsTickedAndShown)
+{
+    // Each case ticks one box and looks at what the click sends: that group's first frame, or
+    // nothing when the box is hidden (a hidden box counts as not ticked).
+    struct Case {
+        const char* name;
+        std::function<void(DownloadWindow&)> setUp; // after the database window is shown
+        const char* box;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"Site Tool Mode, calibration", [](DownloadWindow&) {}, "cbCalDL", "s010"},
+        {"Site Tool Mode, serial number", [](DownloadWindow&) {}, "cbSerDL", "=00054321"},
+        {"Site Tool Mode switched off after it was on",
+         [](DownloadWindow& t) { t.siteToolMode(false); }, "cbCalDL", "s010"},
+        {"calibration code outside Site Tool Mode",
+         [](DownloadWindow& t) {
+             t.siteToolMode(false);
+             t.db->unlockCalibration();
+         },
+         "cbCalDL", "s010"},
+        {"settings", [](DownloadWindow& t) { t.siteToolMode(false); }, "cbSetDL", "B080"},
+    };
+    createOnFakePort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        siteToolMode(true);
+        createDatabaseWindow(); // shown in Site Tool Mode: both boxes shown
+        db->Query1->setCurrentRow(0);
+        c.setUp(*this);
+        tickAll(false);
+        options->findChild<QCheckBox*>(QLatin1String(c.box))->setChecked(true);
+        fakePort.writes.clear();
+        QTest::mouseClick(db->btDownload, Qt::LeftButton);
+        EXPECT_EQ(fakePort.writes.value(0), c.sent);
+        EXPECT_TRUE(db->TxTimer->isActive());
+        progress()->btCancel->click();
+    }
+
+    // Boxes never shown, ticked as the settings file left them: nothing goes.
+    siteToolMode(false);
+    createDatabaseWindow();
+    db->Query1->setCurrentRow(0);
+    tickAll(false);
+    options->cbCalDL->setChecked(true);
+    options->cbSerDL->setChecked(true);
+    ASSERT_FALSE(options->cbCalDL->isVisibleTo(options.get()));
+    fakePort.writes.clear();
+    QTest::mouseClick(db->btDownload, Qt::LeftButton);
+    EXPECT_TRUE(fakePort.writes.isEmpty());
+    EXPECT_FALSE(db->TxTimer->isActive());
+}
+
 TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
 {
     suite::FakeSerialLink& port = fakePort;
-    create(port);
-    port.open();
-    createDatabaseWindow();
-    db->ZK_DB1.insert(insertValues(records::dltest::validRecord(), QDateTime::currentDateTime()));
-    db->Query1->setCurrentRow(0);
+    createOnFakePort();
     tickAll(false);
     options->cbSetDL->setChecked(true);
 
