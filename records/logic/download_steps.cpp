@@ -253,10 +253,17 @@ RecordDownload::Line RecordDownload::lineFor(int step) const
 
 void RecordDownload::start(const RelayRecord& record)
 {
+    // Nothing chosen or a record refused: nothing stopped, nothing sent; a download already
+    // running goes on.
     const DownloadGroups groups = chosen_();
+    if (!groups.any()) {
+        if (!running_)
+            end_ = DownloadEnd::NoGroup;
+        suite::Dialogs::warn(QLatin1String(NoGroupSelectedText));
+        return;
+    }
     const QList<DownloadRefusal> refusals = checkDownload(record, groups);
     if (!refusals.isEmpty()) {
-        // Nothing stopped, nothing sent; a download already running goes on.
         if (!running_)
             end_ = DownloadEnd::Refused;
         suite::Dialogs::error(refusalMessage(refusals));
@@ -286,21 +293,20 @@ void RecordDownload::start(const RelayRecord& record)
     suite::SerialLink* port = comps_.port();
     if (port)
         port->setOutputSize(DownloadOutputSize);
-    int first = -1;
+    // The first chosen group (there is one) in the order of the steps.
+    Group firstGroup = IOMap;
     for (Group g : {Settings, Calibration, Serial, Counters, IOMap}) {
         if (selected(groups, g)) {
-            first = FirstStep[g];
+            firstGroup = g;
             break;
         }
     }
-    // With no group selected nothing is sent and the step timer stays off; Cancel ends it.
-    if (first >= 0) {
-        servedGroup_ = groupOfStep(first);
-        state_.DownloadStep = first;
-        const bool sent = !(port && port->isOpen()) || write(frames_[first]);
-        if (sent)
-            txTimer_.start();
-    }
+    const int first = FirstStep[firstGroup];
+    servedGroup_ = firstGroup;
+    state_.DownloadStep = first;
+    const bool sent = !(port && port->isOpen()) || write(frames_[first]);
+    if (sent)
+        txTimer_.start();
     if (port)
         port->setOutputSize(NormalOutputSize);
 }

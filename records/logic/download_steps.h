@@ -5,6 +5,7 @@
 //
 // What it adds to the plain step table, for a relay that must not be left half-programmed
 // without the user knowing:
+//  - a click with no group chosen says so and sends nothing;
 //  - a record with a value that would go out malformed or out of range is refused whole;
 //  - Cancel (or closing the progress window) stops at once and says where;
 //  - a step whose check has not held after 20 ticks stops the download with the field, the
@@ -32,6 +33,9 @@ namespace records {
 
 inline constexpr const char* DownloadingText = "Downloading Record....";
 inline constexpr const char* DownloadDoneText = "Downloading Record.... Done.";
+inline constexpr const char* NoGroupSelectedText =
+    "No group is selected for download. Nothing was sent to the relay.\n"
+    "Choose the groups to download in the download options (\"Options\").";
 inline constexpr int DownloadTickMs = 300;
 // Ticks a step may take before its check must have held (6 s).
 inline constexpr int DownloadStepTickLimit = 20;
@@ -53,6 +57,7 @@ struct DownloadProgress {
 enum class DownloadEnd {
     None,
     Done,
+    NoGroup,
     Refused,
     Cancelled,
     NotVerified,

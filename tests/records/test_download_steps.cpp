@@ -394,16 +394,30 @@ TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
     }
 }
 
-TEST_F(DownloadSteps, NoGroupSelectedSendsNothingUntilCancelled)
+TEST_F(DownloadSteps, NoGroupChosenSaysSoAtTheClickAndSendsNothing)
 {
+    comps.Timer1->start();
+    comps.Timer2->start();
+    comps.Timer5->start();
     download->start(validRecord());
     EXPECT_TRUE(port.writes.isEmpty());
     EXPECT_FALSE(tx.isActive());
-    EXPECT_TRUE(linkTimersOff());
-    EXPECT_TRUE(download->progress().shown);
-    download->cancel();
     EXPECT_TRUE(linkTimersOn());
     EXPECT_FALSE(download->progress().shown);
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::NoGroup);
+    EXPECT_EQ(dialogs.messages, QStringList{QLatin1String(NoGroupSelectedText)});
+
+    // During a download the one running goes on.
+    boxes.settings = true;
+    download->start(validRecord());
+    boxes = {};
+    download->start(validRecordWith({{"S_MaxLoadSetting", "55"}}));
+    EXPECT_TRUE(download->running());
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    boxes.settings = true;
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    EXPECT_EQ(relay.bytes['B'], 80);
 }
 
 TEST_F(DownloadSteps, DelaysVerifyUnderACommaLocale)

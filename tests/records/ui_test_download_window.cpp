@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -92,6 +93,11 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
     DownloadProgressWindow* progress() const
     {
         return db->findChild<DownloadProgressWindow*>(QStringLiteral("SplashMessage1"));
+    }
+    // Poll scheduler, watchdog, display refresh.
+    std::array<bool, 3> linkTimers() const
+    {
+        return {comps->Timer1->isActive(), comps->Timer2->isActive(), comps->Timer5->isActive()};
     }
     bool linkTimersOn() const
     {
@@ -277,18 +283,29 @@ TEST_F(DownloadWindow, AGroupGoesWhenItsBoxIsTickedAndShown)
         progress()->btCancel->click();
     }
 
-    // Boxes never shown, ticked as the settings file left them: nothing goes.
+    // No box ticked, or only boxes never shown (ticked as the settings file left them):
+    // nothing goes, and the click says so.
     siteToolMode(false);
     createDatabaseWindow();
     db->Query1->setCurrentRow(0);
-    tickAll(false);
-    options->cbCalDL->setChecked(true);
-    options->cbSerDL->setChecked(true);
     ASSERT_FALSE(options->cbCalDL->isVisibleTo(options.get()));
-    fakePort.writes.clear();
-    QTest::mouseClick(db->btDownload, Qt::LeftButton);
-    EXPECT_TRUE(fakePort.writes.isEmpty());
-    EXPECT_FALSE(db->TxTimer->isActive());
+    for (bool hiddenTicked : {false, true}) {
+        SCOPED_TRACE(hiddenTicked ? "hidden boxes ticked" : "no box ticked");
+        tickAll(false);
+        options->cbCalDL->setChecked(hiddenTicked);
+        options->cbSerDL->setChecked(hiddenTicked);
+        fakePort.writes.clear();
+        dialogs.messages.clear();
+        const auto timers = linkTimers();
+        QTest::mouseClick(db->btDownload, Qt::LeftButton);
+        EXPECT_TRUE(fakePort.writes.isEmpty());
+        EXPECT_FALSE(db->TxTimer->isActive());
+        EXPECT_FALSE(progress()->isVisible());
+        EXPECT_EQ(linkTimers(), timers);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(QLatin1String("No group is selected")));
+        EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String("download options")));
+    }
 }
 
 TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
