@@ -270,6 +270,10 @@ void RecordDownload::start(const RelayRecord& record)
         return;
     }
 
+    // A download replacing one still running finds the timers stopped by that one.
+    if (!running_)
+        linkBefore_ = {comps_.Timer1->isActive(), comps_.Timer2->isActive(),
+                       comps_.Timer5->isActive()};
     comps_.Timer1->stop();
     comps_.Timer2->stop();
     comps_.Timer5->stop();
@@ -384,19 +388,9 @@ void RecordDownload::cancel()
     end_ = DownloadEnd::Cancelled;
     progress_.shown = false;
     emit progressChanged();
-    restartLink();
-    suite::Dialogs::inform(QStringLiteral("Download cancelled %1").arg(at));
-}
-
-void RecordDownload::abandon()
-{
-    if (!running_)
-        return;
-    txTimer_.stop();
-    running_ = false;
-    end_ = DownloadEnd::Cancelled;
-    progress_.shown = false;
-    emit progressChanged();
+    restoreLink();
+    suite::Dialogs::inform(
+        QStringLiteral("Download cancelled %1\nThe relay may be partly written.").arg(at));
 }
 
 bool RecordDownload::write(const QString& text)
@@ -437,7 +431,7 @@ void RecordDownload::complete()
     progress_.button = DownloadProgress::Button::Ok;
     progress_.shown = true;
     emit progressChanged();
-    restartLink();
+    restoreLink();
 }
 
 void RecordDownload::stop(DownloadEnd end, const QString& reason)
@@ -448,15 +442,19 @@ void RecordDownload::stop(DownloadEnd end, const QString& reason)
     end_ = end;
     progress_.shown = false;
     emit progressChanged();
-    restartLink();
+    restoreLink();
     suite::Dialogs::error(QStringLiteral("Download stopped: %1.\nStopped %2").arg(reason, at));
 }
 
-void RecordDownload::restartLink()
+void RecordDownload::restoreLink()
 {
-    comps_.Timer1->start();
-    comps_.Timer2->start();
-    comps_.Timer5->start();
+    QTimer* const timers[3] = {comps_.Timer1, comps_.Timer2, comps_.Timer5};
+    for (size_t i = 0; i < 3; ++i) {
+        if (linkBefore_[i])
+            timers[i]->start();
+        else
+            timers[i]->stop();
+    }
 }
 
 QString RecordDownload::where() const

@@ -12,7 +12,8 @@
 //    record's value and the relay's (or says that the relay did not answer, or that the port
 //    is not open);
 //  - the checks compare with the record as it was at the click, whatever the window shows.
-// Every stop and the completion start the three link timers again.
+// Every stop, a cancel and the completion put the three link timers back as they were at the
+// click.
 #pragma once
 
 #include "download_frames.h"
@@ -20,6 +21,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QTimer;
@@ -80,11 +82,9 @@ public:
     void start(const RelayRecord& record);
     // One tick of TxTimer.
     void tick();
-    // Cancel, or the progress window closed: stop now and say where.
+    // Cancel, the progress window closed or the database window closed: stop now and say where,
+    // which groups verified and that the relay may be partly written.
     void cancel();
-    // The database window closed: its own close handler has stopped TxTimer and restarted
-    // what it restarts; the download is over, without a message.
-    void abandon();
 
     bool running() const { return running_; }
     const DownloadProgress& progress() const { return progress_; }
@@ -109,7 +109,7 @@ private:
     void setPosition(int position);
     void complete();
     void stop(DownloadEnd end, const QString& reason);
-    void restartLink();
+    void restoreLink();
     QString where() const;
 
     zkfront::MainState& state_;
@@ -128,6 +128,8 @@ private:
     int replies_ = 0;      // reply groups received since the start
     int stepReplies_ = 0;  // replies_ when the current step began
     int servedGroup_ = -1; // the group the last tick served
+    // Poll scheduler, watchdog and display refresh: on at the click?
+    std::array<bool, 3> linkBefore_{};
     DownloadEnd end_ = DownloadEnd::None;
 };
 

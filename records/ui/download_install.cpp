@@ -24,10 +24,11 @@ public:
     explicit DownloadTool(TdbForm2& form) : QObject(&form), form_(form)
     {
         window_ = new DownloadProgressWindow(&form);
-        // Closing the database window stops its step timer: the download is over.
+        // Closing the database window cancels a download as Cancel does. Its close handler has
+        // already started the poll; the cancel puts every link timer back as it was.
         connect(&form, &QDialog::finished, this, [this] {
             if (download_)
-                download_->abandon();
+                download_->cancel();
         });
     }
 

@@ -1,6 +1,7 @@
 // "Download" in the database window: a stored record written into the relay simulator over a
 // pseudo-terminal by the real windows, every value read back, the progress window and the
-// link timers; and Cancel in the progress window.
+// link timers; which boxes of the download options count; Cancel in the progress window and
+// closing the database window during a download.
 #include "db_form.h"
 #include "download_progress.h"
 #include "test_download_fixture.h"
@@ -98,6 +99,12 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
     std::array<bool, 3> linkTimers() const
     {
         return {comps->Timer1->isActive(), comps->Timer2->isActive(), comps->Timer5->isActive()};
+    }
+    void setLinkTimers(const std::array<bool, 3>& on)
+    {
+        QTimer* const timers[3] = {comps->Timer1, comps->Timer2, comps->Timer5};
+        for (size_t i = 0; i < 3; ++i)
+            on[i] ? timers[i]->start() : timers[i]->stop();
     }
     bool linkTimersOn() const
     {
@@ -312,6 +319,7 @@ TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
 {
     suite::FakeSerialLink& port = fakePort;
     createOnFakePort();
+    setLinkTimers({true, true, true});
     tickAll(false);
     options->cbSetDL->setChecked(true);
 
@@ -327,8 +335,9 @@ TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(linkTimersOn());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0],
-              QStringLiteral("Download cancelled at settings, step 0. Verified: none."));
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Download cancelled at settings, step 0. "
+                                                  "Verified: none.\n"
+                                                  "The relay may be partly written."));
 
     // Closing the progress window while it runs cancels as well.
     QTest::mouseClick(db->btDownload, Qt::LeftButton);
@@ -336,20 +345,49 @@ TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
     window->close();
     EXPECT_FALSE(db->TxTimer->isActive());
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
 
-    // Closing the database window ends a download without a message; the progress window
-    // goes with it, and the next "Download" starts afresh.
-    QTest::mouseClick(db->btDownload, Qt::LeftButton);
-    ASSERT_TRUE(window->isVisible());
-    db->reject();
-    EXPECT_FALSE(db->TxTimer->isActive());
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(dialogs.messages.size(), 2);
-    db->show();
-    db->OpenDB();
-    db->Query1->setCurrentRow(0);
-    port.writes.clear();
+TEST_F(DownloadWindow, ClosingTheDatabaseWindowCancelsAndPutsTheLinkTimersBack)
+{
+    // A relay behind the fake port that answers every frame and read request at once.
+    records::dltest::MiniRelay relay;
+    createOnFakePort();
+    fakePort.onWrite = [&](const QByteArray& written) {
+        const QByteArray reply = relay.take(written);
+        if (!reply.isEmpty())
+            comps->receive(reply);
+    };
+    tickAll(false);
+    options->cbSetDL->setChecked(true);
+    options->cbLFCDL->setChecked(true);
+
+    // As the poll runs; and with the poll stopped (a settings page) when the window opened.
+    const std::array<bool, 3> befores[] = {{true, true, true}, {false, false, false}};
+    for (const auto& before : befores) {
+        SCOPED_TRACE(before[0] ? "link timers on" : "link timers off");
+        setLinkTimers(before);
+        dialogs.messages.clear();
+        QTest::mouseClick(db->btDownload, Qt::LeftButton);
+        for (int tick = 0; tick < 100 && form->state().DownloadStep < 23; ++tick)
+            db->TxTimerTimer();
+        ASSERT_EQ(form->state().DownloadStep, 23);
+
+        db->reject();
+        EXPECT_FALSE(db->TxTimer->isActive());
+        EXPECT_FALSE(progress()->isVisible());
+        EXPECT_EQ(linkTimers(), before);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0], QStringLiteral("Download cancelled at counters, step 23. "
+                                                      "Verified: settings.\n"
+                                                      "The relay may be partly written."));
+        db->show();
+        db->OpenDB();
+        db->Query1->setCurrentRow(0);
+    }
+
+    // The next "Download" starts afresh.
+    fakePort.writes.clear();
     QTest::mouseClick(db->btDownload, Qt::LeftButton);
     EXPECT_TRUE(db->TxTimer->isActive());
-    EXPECT_EQ(port.writes.value(0), QByteArray("B080"));
+    EXPECT_EQ(fakePort.writes.value(0), QByteArray("B080"));
 }
