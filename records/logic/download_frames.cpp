@@ -220,9 +220,9 @@ int optionByte2(const RelayRecord& record)
 int ioControlByte(const RelayRecord& record)
 {
     int value = std::max(0, indexIn(InServiceOptions, record.text(QStringLiteral("IO_Control_D"))));
-    if (record.text(QStringLiteral("IO_ExtRelay2")) == QLatin1String(ExtRelay2Trip))
+    if (indexIn(ExtRelay2Options, record.text(QStringLiteral("IO_ExtRelay2"))) == 2)
         value |= 4;
-    if (record.text(QStringLiteral("IO_ExtRelay3")) == QLatin1String(ExtRelay3Alarm))
+    if (indexIn(ExtRelay3Options, record.text(QStringLiteral("IO_ExtRelay3"))) == 2)
         value |= 8;
     const char* alarms[4] = {"IO_R3_PTC", "IO_R3_UB", "IO_R3_ML", "IO_R3_OL"};
     for (int i = 0; i < 4; ++i)
@@ -422,6 +422,11 @@ QList<DownloadRefusal> checkDownload(const RelayRecord& record, const DownloadGr
         c.timer("IO_Relay3Timer");
         c.listed("IO_Control_D", indexIn(InServiceOptions, c.text("IO_Control_D")) >= 0,
                  "no in-service option");
+        // A text outside its list would go as a cleared bit and still verify.
+        c.listed("IO_ExtRelay2", indexIn(ExtRelay2Options, c.text("IO_ExtRelay2")) >= 0,
+                 "no extended option of relay 2");
+        c.listed("IO_ExtRelay3", indexIn(ExtRelay3Options, c.text("IO_ExtRelay3")) >= 0,
+                 "no extended option of relay 3");
     }
     return c.refusals;
 }

@@ -36,9 +36,10 @@ inline constexpr std::array<const char*, 10> MinLoadResetDelays = {
 inline constexpr std::array<const char*, 4> InServiceOptions = {
     "without InService", "Relay_2 and InService", "Relay_3 and InService",
     "Relay 2 & 3 and InService"};
-// The third entries of the extended-option lists, which set control bits 2 and 3.
-inline constexpr const char* ExtRelay2Trip = "Trip";
-inline constexpr const char* ExtRelay3Alarm = "Alarm";
+// The extended options of relays 2 and 3; the third entry of each sets control bit 2 or 3.
+inline constexpr std::array<const char*, 3> ExtRelay2Options = {"None", "Restart Timer  (Default)",
+                                                                "Trip"};
+inline constexpr std::array<const char*, 3> ExtRelay3Options = {"None", "Trip (Default)", "Alarm"};
 
 // An integer 0..255 with bit n set exactly when bn is true.
 int PackIOByte(bool b0, bool b1, bool b2, bool b3, bool b4, bool b5, bool b6, bool b7);

@@ -360,6 +360,7 @@ TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
         {{"C_PTC_Ref", "-1"}},
         {{"L_RunHourCntr", "65536"}},
         {{"IO_Control_D", ""}},
+        {{"IO_ExtRelay2", "Alarm"}},
         {{"IO_Relay2Timer", "0:00:3"}},
         {{"IO_Relay3Timer", "0:0x:30"}},
         {{"R_SerNo", "1234567890"}},
