@@ -1,5 +1,6 @@
-// The record report: pages per second written to PDF, and the preview of 5,000 records (time
-// until the preview shows its first page, and the process's memory then).
+// The record report: the time to write 5,000 pages to PDF (and pages per second), and the
+// preview of 5,000 records (time until the preview shows its first page, and the process's
+// memory then).
 //
 //   QT_QPA_PLATFORM=offscreen bench_report --benchmark_counters_tabular=true
 #include "db/record_list.h"
@@ -73,7 +74,8 @@ void BM_ReportPdfPages(benchmark::State& state)
 {
     const int pages = int(state.range(0));
     Filled data(pages);
-    const ReportSource source{data.list.recordCount(), [&](int row) { return data.list.at(row); }};
+    // As the window's report reads them: every record of the list's query, by rowid.
+    const ReportSource source = reportSourceOf(data.db, data.list.recordQuery());
     for (auto _ : state) {
         if (!writeRecordReportPdf(data.dir.filePath(QStringLiteral("r.pdf")), source,
                                   QDateTime::currentDateTime()))
@@ -88,7 +90,7 @@ void BM_Preview(benchmark::State& state)
     const int records = int(state.range(0));
     Filled data(records);
     suite::ScriptedDialogs dialogs;
-    TPrintDB4 report(&data.list, nullptr);
+    TPrintDB4 report(data.db, &data.list, nullptr);
     const double before = memoryMiB("VmRSS:");
     double rss = 0;
     int shown = 0;
@@ -113,7 +115,7 @@ void BM_Preview(benchmark::State& state)
     state.counters["peak_MiB"] = memoryMiB("VmHWM:");
 }
 
-BENCHMARK(BM_ReportPdfPages)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportPdfPages)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Preview)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

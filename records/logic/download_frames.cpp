@@ -129,15 +129,6 @@ template <std::size_t N> int indexIn(const std::array<const char*, N>& list, con
 
 } // namespace
 
-DownloadGroups effectiveGroups(DownloadGroups ticked, bool siteToolMode)
-{
-    if (!siteToolMode) {
-        ticked.serial = false;
-        ticked.calibration = false;
-    }
-    return ticked;
-}
-
 int PackIOByte(bool b0, bool b1, bool b2, bool b3, bool b4, bool b5, bool b6, bool b7)
 {
     const bool bits[8] = {b0, b1, b2, b3, b4, b5, b6, b7};
@@ -229,9 +220,9 @@ int optionByte2(const RelayRecord& record)
 int ioControlByte(const RelayRecord& record)
 {
     int value = std::max(0, indexIn(InServiceOptions, record.text(QStringLiteral("IO_Control_D"))));
-    if (record.text(QStringLiteral("IO_ExtRelay2")) == QLatin1String(ExtRelay2Trip))
+    if (indexIn(ExtRelay2Options, record.text(QStringLiteral("IO_ExtRelay2"))) == 2)
         value |= 4;
-    if (record.text(QStringLiteral("IO_ExtRelay3")) == QLatin1String(ExtRelay3Alarm))
+    if (indexIn(ExtRelay3Options, record.text(QStringLiteral("IO_ExtRelay3"))) == 2)
         value |= 8;
     const char* alarms[4] = {"IO_R3_PTC", "IO_R3_UB", "IO_R3_ML", "IO_R3_OL"};
     for (int i = 0; i < 4; ++i)
@@ -431,6 +422,11 @@ QList<DownloadRefusal> checkDownload(const RelayRecord& record, const DownloadGr
         c.timer("IO_Relay3Timer");
         c.listed("IO_Control_D", indexIn(InServiceOptions, c.text("IO_Control_D")) >= 0,
                  "no in-service option");
+        // A text outside its list would go as a cleared bit and still verify.
+        c.listed("IO_ExtRelay2", indexIn(ExtRelay2Options, c.text("IO_ExtRelay2")) >= 0,
+                 "no extended option of relay 2");
+        c.listed("IO_ExtRelay3", indexIn(ExtRelay3Options, c.text("IO_ExtRelay3")) >= 0,
+                 "no extended option of relay 3");
     }
     return c.refusals;
 }

@@ -29,11 +29,6 @@ struct DownloadGroups {
     bool operator==(const DownloadGroups&) const = default;
 };
 
-// The groups a download may write. Serial number and calibration are Site Tool Mode groups
-// (their boxes are shown only there): outside it they count as not selected, whatever state
-// the hidden boxes hold.
-DownloadGroups effectiveGroups(DownloadGroups ticked, bool siteToolMode);
-
 // The lists the record's texts are coded from.
 inline constexpr std::array<const char*, 4> LineVoltages = {"0", "110", "380", "525"};
 inline constexpr std::array<const char*, 10> MinLoadResetDelays = {
@@ -41,9 +36,10 @@ inline constexpr std::array<const char*, 10> MinLoadResetDelays = {
 inline constexpr std::array<const char*, 4> InServiceOptions = {
     "without InService", "Relay_2 and InService", "Relay_3 and InService",
     "Relay 2 & 3 and InService"};
-// The third entries of the extended-option lists, which set control bits 2 and 3.
-inline constexpr const char* ExtRelay2Trip = "Trip";
-inline constexpr const char* ExtRelay3Alarm = "Alarm";
+// The extended options of relays 2 and 3; the third entry of each sets control bit 2 or 3.
+inline constexpr std::array<const char*, 3> ExtRelay2Options = {"None", "Restart Timer  (Default)",
+                                                                "Trip"};
+inline constexpr std::array<const char*, 3> ExtRelay3Options = {"None", "Trip (Default)", "Alarm"};
 
 // An integer 0..255 with bit n set exactly when bn is true.
 int PackIOByte(bool b0, bool b1, bool b2, bool b3, bool b4, bool b5, bool b6, bool b7);

@@ -194,8 +194,8 @@ struct RecordDownload::Line {
 };
 
 RecordDownload::RecordDownload(zkfront::MainState& state, zkfront::TComps& comps, QTimer& txTimer,
-                               std::function<DownloadGroups()> ticked, QObject* parent)
-    : QObject(parent), state_(state), comps_(comps), txTimer_(txTimer), ticked_(std::move(ticked))
+                               std::function<DownloadGroups()> chosen, QObject* parent)
+    : QObject(parent), state_(state), comps_(comps), txTimer_(txTimer), chosen_(std::move(chosen))
 {
     txTimer_.setInterval(DownloadTickMs);
     connect(&comps_, &zkfront::TComps::linkAlive, this, [this] { ++replies_; });
@@ -204,7 +204,7 @@ RecordDownload::RecordDownload(zkfront::MainState& state, zkfront::TComps& comps
 DownloadGroups RecordDownload::groupsNow() const
 {
     // A box ticked after the start adds nothing: its frames were never built.
-    const DownloadGroups now = effectiveGroups(ticked_(), state_.SiteToolMode);
+    const DownloadGroups now = chosen_();
     DownloadGroups g;
     g.settings = now.settings && built_.settings;
     g.calibration = now.calibration && built_.calibration;
@@ -253,16 +253,27 @@ RecordDownload::Line RecordDownload::lineFor(int step) const
 
 void RecordDownload::start(const RelayRecord& record)
 {
-    const DownloadGroups groups = effectiveGroups(ticked_(), state_.SiteToolMode);
+    // Nothing chosen or a record refused: nothing stopped, nothing sent; a download already
+    // running goes on.
+    const DownloadGroups groups = chosen_();
+    if (!groups.any()) {
+        if (!running_)
+            end_ = DownloadEnd::NoGroup;
+        suite::Dialogs::warn(QLatin1String(NoGroupSelectedText));
+        return;
+    }
     const QList<DownloadRefusal> refusals = checkDownload(record, groups);
     if (!refusals.isEmpty()) {
-        // Nothing stopped, nothing sent; a download already running goes on.
         if (!running_)
             end_ = DownloadEnd::Refused;
         suite::Dialogs::error(refusalMessage(refusals));
         return;
     }
 
+    // A download replacing one still running finds the timers stopped by that one.
+    if (!running_)
+        linkBefore_ = {comps_.Timer1->isActive(), comps_.Timer2->isActive(),
+                       comps_.Timer5->isActive()};
     comps_.Timer1->stop();
     comps_.Timer2->stop();
     comps_.Timer5->stop();
@@ -286,21 +297,20 @@ void RecordDownload::start(const RelayRecord& record)
     suite::SerialLink* port = comps_.port();
     if (port)
         port->setOutputSize(DownloadOutputSize);
-    int first = -1;
+    // The first chosen group (there is one) in the order of the steps.
+    Group firstGroup = IOMap;
     for (Group g : {Settings, Calibration, Serial, Counters, IOMap}) {
         if (selected(groups, g)) {
-            first = FirstStep[g];
+            firstGroup = g;
             break;
         }
     }
-    // With no group selected nothing is sent and the step timer stays off; Cancel ends it.
-    if (first >= 0) {
-        servedGroup_ = groupOfStep(first);
-        state_.DownloadStep = first;
-        const bool sent = !(port && port->isOpen()) || write(frames_[first]);
-        if (sent)
-            txTimer_.start();
-    }
+    const int first = FirstStep[firstGroup];
+    servedGroup_ = firstGroup;
+    state_.DownloadStep = first;
+    const bool sent = !(port && port->isOpen()) || write(frames_[first]);
+    if (sent)
+        txTimer_.start();
     if (port)
         port->setOutputSize(NormalOutputSize);
 }
@@ -378,19 +388,9 @@ void RecordDownload::cancel()
     end_ = DownloadEnd::Cancelled;
     progress_.shown = false;
     emit progressChanged();
-    restartLink();
-    suite::Dialogs::inform(QStringLiteral("Download cancelled %1").arg(at));
-}
-
-void RecordDownload::abandon()
-{
-    if (!running_)
-        return;
-    txTimer_.stop();
-    running_ = false;
-    end_ = DownloadEnd::Cancelled;
-    progress_.shown = false;
-    emit progressChanged();
+    restoreLink();
+    suite::Dialogs::inform(
+        QStringLiteral("Download cancelled %1\nThe relay may be partly written.").arg(at));
 }
 
 bool RecordDownload::write(const QString& text)
@@ -431,7 +431,7 @@ void RecordDownload::complete()
     progress_.button = DownloadProgress::Button::Ok;
     progress_.shown = true;
     emit progressChanged();
-    restartLink();
+    restoreLink();
 }
 
 void RecordDownload::stop(DownloadEnd end, const QString& reason)
@@ -442,15 +442,19 @@ void RecordDownload::stop(DownloadEnd end, const QString& reason)
     end_ = end;
     progress_.shown = false;
     emit progressChanged();
-    restartLink();
+    restoreLink();
     suite::Dialogs::error(QStringLiteral("Download stopped: %1.\nStopped %2").arg(reason, at));
 }
 
-void RecordDownload::restartLink()
+void RecordDownload::restoreLink()
 {
-    comps_.Timer1->start();
-    comps_.Timer2->start();
-    comps_.Timer5->start();
+    QTimer* const timers[3] = {comps_.Timer1, comps_.Timer2, comps_.Timer5};
+    for (size_t i = 0; i < 3; ++i) {
+        if (linkBefore_[i])
+            timers[i]->start();
+        else
+            timers[i]->stop();
+    }
 }
 
 QString RecordDownload::where() const

@@ -5,13 +5,15 @@
 //
 // What it adds to the plain step table, for a relay that must not be left half-programmed
 // without the user knowing:
+//  - a click with no group chosen says so and sends nothing;
 //  - a record with a value that would go out malformed or out of range is refused whole;
 //  - Cancel (or closing the progress window) stops at once and says where;
 //  - a step whose check has not held after 20 ticks stops the download with the field, the
 //    record's value and the relay's (or says that the relay did not answer, or that the port
 //    is not open);
 //  - the checks compare with the record as it was at the click, whatever the window shows.
-// Every stop and the completion start the three link timers again.
+// Every stop, a cancel and the completion put the three link timers back as they were at the
+// click.
 #pragma once
 
 #include "download_frames.h"
@@ -19,6 +21,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QTimer;
@@ -32,6 +35,9 @@ namespace records {
 
 inline constexpr const char* DownloadingText = "Downloading Record....";
 inline constexpr const char* DownloadDoneText = "Downloading Record.... Done.";
+inline constexpr const char* NoGroupSelectedText =
+    "No group is selected for download. Nothing was sent to the relay.\n"
+    "Choose the groups to download in the download options (\"Options\").";
 inline constexpr int DownloadTickMs = 300;
 // Ticks a step may take before its check must have held (6 s).
 inline constexpr int DownloadStepTickLimit = 20;
@@ -53,6 +59,7 @@ struct DownloadProgress {
 enum class DownloadEnd {
     None,
     Done,
+    NoGroup,
     Refused,
     Cancelled,
     NotVerified,
@@ -64,21 +71,20 @@ enum class DownloadEnd {
 class RecordDownload : public QObject {
     Q_OBJECT
 public:
-    // `state`: DownloadStep, the data objects the relay's replies land in, Site Tool Mode.
-    // `comps`: the link timers and the port. `txTimer`: the 300 ms step timer, whose ticks
-    // call tick(). `ticked`: the five boxes of the download options dialog, read when called.
+    // `state`: DownloadStep and the data objects the relay's replies land in. `comps`: the link
+    // timers and the port. `txTimer`: the 300 ms step timer, whose ticks call tick().
+    // `chosen`: the groups the user has chosen in the download options dialog, read when
+    // called (at the click and at each group's entry step).
     RecordDownload(zkfront::MainState& state, zkfront::TComps& comps, QTimer& txTimer,
-                   std::function<DownloadGroups()> ticked, QObject* parent = nullptr);
+                   std::function<DownloadGroups()> chosen, QObject* parent = nullptr);
 
     // "Download" on `record`. A download in progress is replaced by the new one.
     void start(const RelayRecord& record);
     // One tick of TxTimer.
     void tick();
-    // Cancel, or the progress window closed: stop now and say where.
+    // Cancel, the progress window closed or the database window closed: stop now and say where,
+    // which groups verified and that the relay may be partly written.
     void cancel();
-    // The database window closed: its own close handler has stopped TxTimer and restarted
-    // what it restarts; the download is over, without a message.
-    void abandon();
 
     bool running() const { return running_; }
     const DownloadProgress& progress() const { return progress_; }
@@ -103,13 +109,13 @@ private:
     void setPosition(int position);
     void complete();
     void stop(DownloadEnd end, const QString& reason);
-    void restartLink();
+    void restoreLink();
     QString where() const;
 
     zkfront::MainState& state_;
     zkfront::TComps& comps_;
     QTimer& txTimer_;
-    std::function<DownloadGroups()> ticked_;
+    std::function<DownloadGroups()> chosen_;
 
     RelayRecord record_; // as it was at the click
     DownloadFrames frames_;
@@ -122,6 +128,8 @@ private:
     int replies_ = 0;      // reply groups received since the start
     int stepReplies_ = 0;  // replies_ when the current step began
     int servedGroup_ = -1; // the group the last tick served
+    // Poll scheduler, watchdog and display refresh: on at the click?
+    std::array<bool, 3> linkBefore_{};
     DownloadEnd end_ = DownloadEnd::None;
 };
 

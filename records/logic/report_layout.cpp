@@ -10,8 +10,10 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSqlQuery>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace records {
@@ -320,6 +322,17 @@ void setReportPageLayout(QPagedPaintDevice& device)
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
                                      QPageLayout::Millimeter));
+}
+
+ReportSource reportSourceOf(const RelayDatabase& db, const RecordQuery& query)
+{
+    // The stamp is the cheapest column to ask for beside the rowid.
+    auto rowids = std::make_shared<std::vector<qint64>>();
+    const std::unique_ptr<QSqlQuery> rows = db.select(query, {0});
+    while (rows->next())
+        rowids->push_back(rows->value(0).toLongLong());
+    return {int(rowids->size()),
+            [&db, rowids](int row) { return db.record(rowids->at(size_t(row))); }};
 }
 
 int reportPageCount(const ReportSource& source)

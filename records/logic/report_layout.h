@@ -31,6 +31,11 @@ struct ReportSource {
     std::function<RelayRecord(int row)> record;
 };
 
+// Every record that `query` lists in `db`, in its order. The rowids are taken once, when the
+// report begins, and each page reads its whole record by rowid: a page is complete however few
+// rows a view of the same list has fetched. `db` must outlive the source.
+ReportSource reportSourceOf(const RelayDatabase& db, const RecordQuery& query);
+
 // A4 portrait with 12.7 mm margins on every side.
 void setReportPageLayout(QPagedPaintDevice& device);
 

@@ -24,10 +24,11 @@ public:
     explicit DownloadTool(TdbForm2& form) : QObject(&form), form_(form)
     {
         window_ = new DownloadProgressWindow(&form);
-        // Closing the database window stops its step timer: the download is over.
+        // Closing the database window cancels a download as Cancel does. Its close handler has
+        // already started the poll; the cancel puts every link timer back as it was.
         connect(&form, &QDialog::finished, this, [this] {
             if (download_)
-                download_->abandon();
+                download_->cancel();
         });
     }
 
@@ -57,12 +58,17 @@ private:
         zkfront::TfDLOptions* options = form_.dlOptions();
         download_ = std::make_unique<RecordDownload>(
             main->state(), *main->comps(), *form_.TxTimer, [options] {
+                // What the user sees ticked goes: a box hidden in the dialog counts as not
+                // ticked, whatever state it was loaded with.
+                auto chosen = [options](const QCheckBox* box) {
+                    return box->isChecked() && box->isVisibleTo(options);
+                };
                 DownloadGroups g;
-                g.settings = options->cbSetDL->isChecked();
-                g.calibration = options->cbCalDL->isChecked();
-                g.serial = options->cbSerDL->isChecked();
-                g.counters = options->cbLFCDL->isChecked();
-                g.ioMap = options->cbIOmDL->isChecked();
+                g.settings = chosen(options->cbSetDL);
+                g.calibration = chosen(options->cbCalDL);
+                g.serial = chosen(options->cbSerDL);
+                g.counters = chosen(options->cbLFCDL);
+                g.ioMap = chosen(options->cbIOmDL);
                 return g;
             });
         connect(download_.get(), &RecordDownload::progressChanged, window_,

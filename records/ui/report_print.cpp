@@ -23,7 +23,7 @@ void prepare(QPrinter& printer)
     printer.setCreator(QStringLiteral("ZkFront"));
 }
 
-// Keeps the list's current record across the report, which may fetch rows as it walks them.
+// Keeps the list's current record across the report and its dialogs.
 class CurrentRecordKept {
 public:
     explicit CurrentRecordKept(RecordList* list) : list_(list), row_(list ? list->currentRow() : -1)
@@ -43,25 +43,24 @@ private:
 
 } // namespace
 
-TPrintDB4::TPrintDB4(RecordList* list, QWidget* window)
-    : QObject(window), list_(list), window_(window)
+TPrintDB4::TPrintDB4(RelayDatabase& db, RecordList* list, QWidget* window)
+    : QObject(window), db_(db), list_(list), window_(window)
 {
     setObjectName(QStringLiteral("PrintDB4"));
 }
 
 ReportSource TPrintDB4::source() const
 {
-    if (!list_ || !list_->isActive())
+    // Not the list's own rows: it holds only those a view has fetched so far.
+    if (!list_ || !list_->isActive() || !db_.isOpen())
         return {};
-    RecordList* list = list_;
-    return {list->recordCount(), [list](int row) { return list->at(row); }};
+    return reportSourceOf(db_, list_->recordQuery());
 }
 
-bool TPrintDB4::paint(QPrinter& printer)
+bool TPrintDB4::paint(QPrinter& printer, const ReportSource& source)
 {
-    const ReportSource src = source();
     int from = 1;
-    int to = std::max(1, src.count);
+    int to = std::max(1, source.count);
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = printer.fromPage();
         to = printer.toPage() > 0 ? printer.toPage() : to;
@@ -69,16 +68,22 @@ bool TPrintDB4::paint(QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    drawRecordReport(painter, printer, src, from, to, suite::Clock::now());
+    drawRecordReport(painter, printer, source, from, to, suite::Clock::now());
     return painter.end();
 }
 
 void TPrintDB4::preview()
 {
     CurrentRecordKept kept(list_);
-    TReportPreview dialog(
-        source(), suite::Clock::now(), [this] { printDialog(1, 0); }, window_);
-    suite::Dialogs::get().exec(dialog);
+    try {
+        // Printing from the preview prints what the preview shows.
+        const ReportSource shown = source();
+        TReportPreview dialog(
+            shown, suite::Clock::now(), [this, shown] { printDialog(shown, 1, 0); }, window_);
+        suite::Dialogs::get().exec(dialog);
+    } catch (const RecordError& e) {
+        suite::Dialogs::error(e.message());
+    }
 }
 
 void TPrintDB4::print()
@@ -86,12 +91,15 @@ void TPrintDB4::print()
     CurrentRecordKept kept(list_);
     // The dialog opens on the current record's page; page k is record k.
     const int page = std::max(0, kept.row()) + 1;
-    printDialog(page, page);
+    try {
+        printDialog(source(), page, page);
+    } catch (const RecordError& e) {
+        suite::Dialogs::error(e.message());
+    }
 }
 
-void TPrintDB4::printDialog(int fromPage, int toPage)
+void TPrintDB4::printDialog(const ReportSource& source, int fromPage, int toPage)
 {
-    const int count = source().count;
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer);
     if (toPage > 0) {
@@ -102,10 +110,10 @@ void TPrintDB4::printDialog(int fromPage, int toPage)
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(1, std::max(1, count));
+    dialog.setMinMax(1, std::max(1, source.count));
     if (suite::Dialogs::get().exec(dialog) != QDialog::Accepted)
         return;
-    if (!paint(printer))
+    if (!paint(printer, source))
         suite::Dialogs::error(QStringLiteral("The report could not be printed."));
 }
 

@@ -13,12 +13,14 @@ class QWidget;
 namespace records {
 
 class RecordList;
+class RelayDatabase;
 
 class TPrintDB4 : public QObject {
     Q_OBJECT
 public:
-    // `list` is the window's record list; `window` parents the dialogs. Neither is owned.
-    TPrintDB4(RecordList* list, QWidget* window);
+    // `list` is the window's record list on `db`: the report prints every record of its query
+    // and keeps its current record. `window` parents the dialogs. None is owned.
+    TPrintDB4(RelayDatabase& db, RecordList* list, QWidget* window);
 
     // "Preview Report": all records of the list, one page each, in a modal preview.
     void preview();
@@ -26,15 +28,18 @@ public:
     // the selection) print every record, a from-to range those pages. Cancel prints nothing.
     void print();
 
-    // Draws the report on `printer` for the range it holds; false when it cannot be drawn.
-    bool paint(QPrinter& printer);
+    // Draws `source` on `printer` for the range it holds; false when it cannot be drawn.
+    bool paint(QPrinter& printer, const ReportSource& source);
 
+    // The records of the list's query as they stand now.
     ReportSource source() const;
 
 private:
-    // The print dialog, opened on pages from-to (toPage 0: all pages), then the printing.
-    void printDialog(int fromPage, int toPage);
+    // The print dialog for `source`, opened on pages from-to (toPage 0: all pages), then the
+    // printing.
+    void printDialog(const ReportSource& source, int fromPage, int toPage);
 
+    RelayDatabase& db_;
     RecordList* list_;
     QWidget* window_;
 };

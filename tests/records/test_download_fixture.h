@@ -1,11 +1,17 @@
-// Relay records for the download tests: one that may be sent as it is, changed field by field.
+// Relay records for the download tests: one that may be sent as it is, changed field by field;
+// and a small relay that answers the download's frames and read requests.
 #pragma once
 
 #include "db/relay_database.h"
+#include "link/protocol.h"
+#include "relay/conversions.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <initializer_list>
+#include <map>
+#include <string_view>
 #include <utility>
 
 namespace records::dltest {
@@ -88,5 +94,74 @@ inline RelayRecord validRecordWith(FieldTexts texts)
     setFields(r, texts);
     return r;
 }
+
+// A relay that keeps what it is sent (a value above 255 voids the write) and reports it.
+struct MiniRelay {
+    std::map<char, int> bytes;
+    std::map<char, int> counters{{'e', 1}, {'f', 2}, {'g', 3}};
+    QByteArray serial = "00000001";
+    QByteArray ioMap = QByteArray(27, '0');
+    bool silent = false;
+
+    MiniRelay()
+    {
+        for (char c : std::string_view("BFGJKNO.PQSTUVZstuvwxyz"))
+            bytes[c] = 0;
+    }
+
+    static bool digits(QByteArrayView text)
+    {
+        for (char c : text)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+    static int at(const QByteArray& m, int pos) { return m.mid(pos, 3).toInt(); }
+
+    QByteArray take(const QByteArray& m)
+    {
+        const char c = m[0];
+        if (m.size() == 1 && zkfront::protocol::ReadRequests.find(c) != std::string_view::npos)
+            return silent ? QByteArray() : group(c);
+        if (!digits(m.mid(1)))
+            return {};
+        if (m.size() == 4 && bytes.count(c) && at(m, 1) <= 255)
+            bytes[c] = at(m, 1);
+        else if (m.size() == 9 && c == '=')
+            serial = m.mid(1);
+        else if (m.size() == 7 && counters.count(c) && at(m, 1) <= 255 && at(m, 4) <= 255)
+            counters[c] = at(m, 1) * 256 + at(m, 4);
+        else if (m.size() == 28 && c == '>')
+            ioMap = m.mid(1);
+        return {};
+    }
+
+    QByteArray group(char request) const
+    {
+        for (const zkfront::protocol::ReplyGroupLayout* layout : zkfront::protocol::RelayGroups) {
+            if (layout->request != request)
+                continue;
+            QByteArray out;
+            for (int i = 0; i < layout->fieldCount; ++i) {
+                const zkfront::protocol::FieldLayout& f = layout->fields[i];
+                out += f.letter;
+                if (f.digits == 3)
+                    out += zkfront::IntTo3ByteStr(bytes.count(f.letter) ? bytes.at(f.letter) : 0)
+                               .toLatin1();
+                else if (f.digits == 6 && counters.count(f.letter))
+                    out += zkfront::IntTo3ByteStr(counters.at(f.letter) / 256).toLatin1() +
+                           zkfront::IntTo3ByteStr(counters.at(f.letter) % 256).toLatin1();
+                else if (f.letter == '=')
+                    out += serial;
+                else if (f.letter == '>')
+                    out += ioMap;
+                else
+                    out += QByteArray(f.digits, '0');
+            }
+            return out + zkfront::protocol::EOT;
+        }
+        return {};
+    }
+};
 
 } // namespace records::dltest

@@ -198,12 +198,6 @@ TEST(DownloadFrames, OnlySelectedGroupsAreBuilt)
         EXPECT_EQ(f[i].isEmpty(), i < 22 || i > 24) << "frame " << i;
 }
 
-TEST(DownloadFrames, SerialAndCalibrationNeedSiteToolMode)
-{
-    EXPECT_EQ(effectiveGroups(All, false), (DownloadGroups{true, false, false, true, true}));
-    EXPECT_EQ(effectiveGroups(All, true), All);
-}
-
 TEST(DownloadCheck, ValidRecordPasses)
 {
     EXPECT_TRUE(checkDownload(validRecord(), All).isEmpty());
@@ -221,6 +215,13 @@ TEST(DownloadCheck, ValidRecordPasses)
                                                 {"IO_Relay2Timer", "0:50:00"},
                                                 {"IO_Control_D", "without InService"}});
     EXPECT_TRUE(checkDownload(bounds, All).isEmpty());
+    // Every extended option of its list is taken.
+    for (size_t i = 0; i < ExtRelay2Options.size(); ++i)
+        EXPECT_TRUE(checkDownload(validRecordWith({{"IO_ExtRelay2", ExtRelay2Options[i]},
+                                                   {"IO_ExtRelay3", ExtRelay3Options[i]}}),
+                                  All)
+                        .isEmpty())
+            << i;
 }
 
 TEST(DownloadCheck, EachRefusalNamesItsField)
@@ -255,6 +256,13 @@ TEST(DownloadCheck, EachRefusalNamesItsField)
         {"IO_Relay3Timer", "0:0a:30", "not a timer h:nn:ss"},
         {"IO_Relay2Timer", "0:51:00", "out of range"},
         {"IO_Relay2Timer", "1:00:30", "out of range"}, // the hour would not be sent
+        // Each would go as a cleared bit and still verify.
+        {"IO_ExtRelay2", "Alarm", "no extended option of relay 2"},
+        {"IO_ExtRelay2", "Restart Timer (Default)", "no extended option of relay 2"},
+        {"IO_ExtRelay2", "trip", "no extended option of relay 2"},
+        {"IO_ExtRelay2", "", "no extended option of relay 2"},
+        {"IO_ExtRelay3", "Restart Timer  (Default)", "no extended option of relay 3"},
+        {"IO_ExtRelay3", "Trip", "no extended option of relay 3"},
     };
     for (const Case& c : cases) {
         const QList<DownloadRefusal> refusals =

@@ -7,92 +7,21 @@
 #include "fake_serial_link.h"
 #include "link/comps.h"
 #include "link/main_state.h"
-#include "link/protocol.h"
-#include "relay/conversions.h"
 #include "scripted_dialogs.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
 #include <memory>
 
 using namespace records;
+using records::dltest::MiniRelay;
 using records::dltest::validRecord;
 using records::dltest::validRecordWith;
-namespace proto = zkfront::protocol;
 
 namespace {
-
-// A relay that keeps what it is sent (a value above 255 voids the write) and reports it.
-struct MiniRelay {
-    std::map<char, int> bytes;
-    std::map<char, int> counters{{'e', 1}, {'f', 2}, {'g', 3}};
-    QByteArray serial = "00000001";
-    QByteArray ioMap = QByteArray(27, '0');
-    bool silent = false;
-
-    MiniRelay()
-    {
-        for (char c : std::string_view("BFGJKNO.PQSTUVZstuvwxyz"))
-            bytes[c] = 0;
-    }
-
-    static bool digits(QByteArrayView text)
-    {
-        for (char c : text)
-            if (c < '0' || c > '9')
-                return false;
-        return true;
-    }
-    static int at(const QByteArray& m, int pos) { return m.mid(pos, 3).toInt(); }
-
-    QByteArray take(const QByteArray& m)
-    {
-        const char c = m[0];
-        if (m.size() == 1 && proto::ReadRequests.find(c) != std::string_view::npos)
-            return silent ? QByteArray() : group(c);
-        if (!digits(m.mid(1)))
-            return {};
-        if (m.size() == 4 && bytes.count(c) && at(m, 1) <= 255)
-            bytes[c] = at(m, 1);
-        else if (m.size() == 9 && c == '=')
-            serial = m.mid(1);
-        else if (m.size() == 7 && counters.count(c) && at(m, 1) <= 255 && at(m, 4) <= 255)
-            counters[c] = at(m, 1) * 256 + at(m, 4);
-        else if (m.size() == 28 && c == '>')
-            ioMap = m.mid(1);
-        return {};
-    }
-
-    QByteArray group(char request) const
-    {
-        for (const proto::ReplyGroupLayout* layout : proto::RelayGroups) {
-            if (layout->request != request)
-                continue;
-            QByteArray out;
-            for (int i = 0; i < layout->fieldCount; ++i) {
-                const proto::FieldLayout& f = layout->fields[i];
-                out += f.letter;
-                if (f.digits == 3)
-                    out += zkfront::IntTo3ByteStr(bytes.count(f.letter) ? bytes.at(f.letter) : 0)
-                               .toLatin1();
-                else if (f.digits == 6 && counters.count(f.letter))
-                    out += zkfront::IntTo3ByteStr(counters.at(f.letter) / 256).toLatin1() +
-                           zkfront::IntTo3ByteStr(counters.at(f.letter) % 256).toLatin1();
-                else if (f.letter == '=')
-                    out += serial;
-                else if (f.letter == '>')
-                    out += ioMap;
-                else
-                    out += QByteArray(f.digits, '0');
-            }
-            return out + proto::EOT;
-        }
-        return {};
-    }
-};
 
 const DownloadGroups All{true, true, true, true, true};
 
@@ -119,6 +48,7 @@ public:
                 comps.receive(reply);
         };
         download = std::make_unique<RecordDownload>(state, comps, tx, [this] { return boxes; });
+        setLinkTimers({true, true, true}); // the poll runs when "Download" is clicked
     }
 
     // Ticks until the step timer stops (or `limit`); the number of ticks run.
@@ -132,6 +62,18 @@ public:
             ++n;
         }
         return n;
+    }
+    // Poll scheduler, watchdog, display refresh.
+    using LinkTimers = std::array<bool, 3>;
+    LinkTimers linkTimers() const
+    {
+        return {comps.Timer1->isActive(), comps.Timer2->isActive(), comps.Timer5->isActive()};
+    }
+    void setLinkTimers(const LinkTimers& on)
+    {
+        QTimer* const timers[3] = {comps.Timer1, comps.Timer2, comps.Timer5};
+        for (size_t i = 0; i < 3; ++i)
+            on[i] ? timers[i]->start() : timers[i]->stop();
     }
     bool linkTimersOn() const
     {
@@ -163,7 +105,6 @@ public:
 
 TEST_F(DownloadSteps, AllGroupsVerifyInTableOrderAndTheLinkRunsAgain)
 {
-    state.SiteToolMode = true;
     boxes = All;
     download->start(validRecord());
     EXPECT_TRUE(linkTimersOff());
@@ -234,7 +175,6 @@ TEST_F(DownloadSteps, OnlyTheIOMapIsSentAtTheClickAndUntilTheRelayReportsIt)
 
 TEST_F(DownloadSteps, SerialNumberComparedAsTextAtFourteenAndAsIntegersAtTwentyOne)
 {
-    state.SiteToolMode = true;
     const RelayRecord record = validRecordWith({{"R_SerNo", "12345"}});
 
     // Without calibration, step 14 serves the serial number and compares texts: the relay's
@@ -336,21 +276,64 @@ TEST_F(DownloadSteps, CancelStopsAtOnceAndSaysWhere)
     download->tick(); // a tick already queued does nothing
     EXPECT_EQ(port.writes.size(), writes);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0],
-              QStringLiteral("Download cancelled at counters, step 23. Verified: settings."));
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Download cancelled at counters, step 23. "
+                                                  "Verified: settings.\n"
+                                                  "The relay may be partly written."));
 }
 
-TEST_F(DownloadSteps, OutsideSiteToolModeSerialAndCalibrationAreNotWritten)
+TEST_F(DownloadSteps, EveryEndPutsTheLinkTimersBackAsTheyWereAtTheClick)
 {
-    boxes = All;
-    state.SiteToolMode = false;
+    // All on as the poll runs; the poll stopped (a settings page) or the watchdog off.
+    const LinkTimers befores[] = {{true, true, true}, {true, false, true}, {false, false, false}};
+    struct End {
+        const char* name;
+        std::function<void(DownloadSteps&)> reach;
+    };
+    const End ends[] = {
+        {"done", [](DownloadSteps& t) { t.run(); }},
+        {"cancel",
+         [](DownloadSteps& t) {
+             t.download->tick();
+             t.download->cancel();
+         }},
+        {"not answered",
+         [](DownloadSteps& t) {
+             t.relay.silent = true;
+             t.run();
+         }},
+        {"a second click, then cancel",
+         [](DownloadSteps& t) {
+             t.download->tick();
+             t.download->start(validRecord());
+             t.download->cancel();
+         }},
+    };
+    boxes.settings = true;
+    for (const LinkTimers& before : befores) {
+        for (const End& end : ends) {
+            SCOPED_TRACE(::testing::Message()
+                         << end.name << ", timers " << before[0] << before[1] << before[2]);
+            relay = MiniRelay();
+            setLinkTimers(before);
+            download->start(validRecord());
+            EXPECT_TRUE(linkTimersOff());
+            end.reach(*this);
+            EXPECT_FALSE(download->running());
+            EXPECT_EQ(linkTimers(), before);
+        }
+    }
+}
+
+TEST_F(DownloadSteps, CalibrationAloneIsWrittenAndVerified)
+{
+    boxes.calibration = true;
     download->start(validRecord());
+    EXPECT_EQ(port.writes.value(0), QByteArray("s010"));
     run();
-    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
-    EXPECT_EQ(download->verified(), (DownloadGroups{true, false, false, true, true}));
-    for (const QByteArray& w : port.writes)
-        EXPECT_FALSE(QByteArray("suvwxyz=").contains(w[0])) << w.constData();
-    EXPECT_EQ(relay.serial, QByteArray("00000001"));
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(download->verified(), (DownloadGroups{false, true, false, false, false}));
+    EXPECT_EQ(framesWritten(), expectedFrames({14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(relay.bytes['u'], 101);
 }
 
 TEST_F(DownloadSteps, BoxesChangedDuringTheDownload)
@@ -370,7 +353,6 @@ TEST_F(DownloadSteps, BoxesChangedDuringTheDownload)
 
 TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
 {
-    state.SiteToolMode = true;
     boxes = All;
     const dltest::FieldTexts bad[] = {
         {{"S_MinLoadResetDelay", "2min"}},
@@ -378,6 +360,7 @@ TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
         {{"C_PTC_Ref", "-1"}},
         {{"L_RunHourCntr", "65536"}},
         {{"IO_Control_D", ""}},
+        {{"IO_ExtRelay2", "Alarm"}},
         {{"IO_Relay2Timer", "0:00:3"}},
         {{"IO_Relay3Timer", "0:0x:30"}},
         {{"R_SerNo", "1234567890"}},
@@ -398,16 +381,27 @@ TEST_F(DownloadSteps, ARefusedRecordSendsNothingAndStopsNothing)
     }
 }
 
-TEST_F(DownloadSteps, NoGroupSelectedSendsNothingUntilCancelled)
+TEST_F(DownloadSteps, NoGroupChosenSaysSoAtTheClickAndSendsNothing)
 {
     download->start(validRecord());
     EXPECT_TRUE(port.writes.isEmpty());
     EXPECT_FALSE(tx.isActive());
-    EXPECT_TRUE(linkTimersOff());
-    EXPECT_TRUE(download->progress().shown);
-    download->cancel();
     EXPECT_TRUE(linkTimersOn());
     EXPECT_FALSE(download->progress().shown);
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::NoGroup);
+    EXPECT_EQ(dialogs.messages, QStringList{QLatin1String(NoGroupSelectedText)});
+
+    // During a download the one running goes on.
+    boxes.settings = true;
+    download->start(validRecord());
+    boxes = {};
+    download->start(validRecordWith({{"S_MaxLoadSetting", "55"}}));
+    EXPECT_TRUE(download->running());
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    boxes.settings = true;
+    run();
+    EXPECT_EQ(download->lastEnd(), DownloadEnd::Done);
+    EXPECT_EQ(relay.bytes['B'], 80);
 }
 
 TEST_F(DownloadSteps, DelaysVerifyUnderACommaLocale)

@@ -1,6 +1,7 @@
 // "Download" in the database window: a stored record written into the relay simulator over a
 // pseudo-terminal by the real windows, every value read back, the progress window and the
-// link timers; and Cancel in the progress window.
+// link timers; which boxes of the download options count; Cancel in the progress window and
+// closing the database window during a download.
 #include "db_form.h"
 #include "download_progress.h"
 #include "test_download_fixture.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -60,6 +62,8 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
 
     void createDatabaseWindow()
     {
+        db.reset(); // one connection at a time
+        options.reset();
         options = std::make_unique<TfDLOptions>(form->iniFile());
         db = std::make_unique<TdbForm2>(form.get(), options.get());
         db->show();
@@ -71,9 +75,36 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
                                options->cbLFCDL, options->cbIOmDL})
             box->setChecked(on);
     }
+    // As the access code sets it; the database window shows the two boxes when it is shown.
+    void siteToolMode(bool on)
+    {
+        form->SiteToolMode1->setChecked(on);
+        form->state().SiteToolMode = on;
+    }
+    // The database window on a fake port that is open, with one valid record current.
+    void createOnFakePort()
+    {
+        create(fakePort);
+        fakePort.open();
+        createDatabaseWindow();
+        db->ZK_DB1.insert(
+            insertValues(records::dltest::validRecord(), QDateTime::currentDateTime()));
+        db->Query1->setCurrentRow(0);
+    }
     DownloadProgressWindow* progress() const
     {
         return db->findChild<DownloadProgressWindow*>(QStringLiteral("SplashMessage1"));
+    }
+    // Poll scheduler, watchdog, display refresh.
+    std::array<bool, 3> linkTimers() const
+    {
+        return {comps->Timer1->isActive(), comps->Timer2->isActive(), comps->Timer5->isActive()};
+    }
+    void setLinkTimers(const std::array<bool, 3>& on)
+    {
+        QTimer* const timers[3] = {comps->Timer1, comps->Timer2, comps->Timer5};
+        for (size_t i = 0; i < 3; ++i)
+            on[i] ? timers[i]->start() : timers[i]->stop();
     }
     bool linkTimersOn() const
     {
@@ -99,7 +130,7 @@ TEST_F(DownloadWindow, WholeRecordIntoTheSimulatorVerifiedEndToEnd)
     ASSERT_NO_FATAL_FAILURE(writeIni("[ComPort]\r\nPort=" + sim.pty + "\r\n"));
     start(ptyPort);
     ASSERT_TRUE(ptyPort.isOpen()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-    form->state().SiteToolMode = true;
+    siteToolMode(true);
 
     auto waitFor = [&](const std::function<bool()>& done, int ms) {
         QElapsedTimer clock;
@@ -220,14 +251,75 @@ TEST_F(DownloadWindow, WholeRecordIntoTheSimulatorVerifiedEndToEnd)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(DownloadWindow, AGroupGoesWhenItsBoxIsTickedAndShown)
+{
+    // Each case ticks one box and looks at what the click sends: that group's first frame, or
+    // nothing when the box is hidden (a hidden box counts as not ticked).
+    struct Case {
+        const char* name;
+        std::function<void(DownloadWindow&)> setUp; // after the database window is shown
+        const char* box;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"Site Tool Mode, calibration", [](DownloadWindow&) {}, "cbCalDL", "s010"},
+        {"Site Tool Mode, serial number", [](DownloadWindow&) {}, "cbSerDL", "=00054321"},
+        {"Site Tool Mode switched off after it was on",
+         [](DownloadWindow& t) { t.siteToolMode(false); }, "cbCalDL", "s010"},
+        {"calibration code outside Site Tool Mode",
+         [](DownloadWindow& t) {
+             t.siteToolMode(false);
+             t.db->unlockCalibration();
+         },
+         "cbCalDL", "s010"},
+        {"settings", [](DownloadWindow& t) { t.siteToolMode(false); }, "cbSetDL", "B080"},
+    };
+    createOnFakePort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        siteToolMode(true);
+        createDatabaseWindow(); // shown in Site Tool Mode: both boxes shown
+        db->Query1->setCurrentRow(0);
+        c.setUp(*this);
+        tickAll(false);
+        options->findChild<QCheckBox*>(QLatin1String(c.box))->setChecked(true);
+        fakePort.writes.clear();
+        QTest::mouseClick(db->btDownload, Qt::LeftButton);
+        EXPECT_EQ(fakePort.writes.value(0), c.sent);
+        EXPECT_TRUE(db->TxTimer->isActive());
+        progress()->btCancel->click();
+    }
+
+    // No box ticked, or only boxes never shown (ticked as the settings file left them):
+    // nothing goes, and the click says so.
+    siteToolMode(false);
+    createDatabaseWindow();
+    db->Query1->setCurrentRow(0);
+    ASSERT_FALSE(options->cbCalDL->isVisibleTo(options.get()));
+    for (bool hiddenTicked : {false, true}) {
+        SCOPED_TRACE(hiddenTicked ? "hidden boxes ticked" : "no box ticked");
+        tickAll(false);
+        options->cbCalDL->setChecked(hiddenTicked);
+        options->cbSerDL->setChecked(hiddenTicked);
+        fakePort.writes.clear();
+        dialogs.messages.clear();
+        const auto timers = linkTimers();
+        QTest::mouseClick(db->btDownload, Qt::LeftButton);
+        EXPECT_TRUE(fakePort.writes.isEmpty());
+        EXPECT_FALSE(db->TxTimer->isActive());
+        EXPECT_FALSE(progress()->isVisible());
+        EXPECT_EQ(linkTimers(), timers);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(QLatin1String("No group is selected")));
+        EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String("download options")));
+    }
+}
+
 TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
 {
     suite::FakeSerialLink& port = fakePort;
-    create(port);
-    port.open();
-    createDatabaseWindow();
-    db->ZK_DB1.insert(insertValues(records::dltest::validRecord(), QDateTime::currentDateTime()));
-    db->Query1->setCurrentRow(0);
+    createOnFakePort();
+    setLinkTimers({true, true, true});
     tickAll(false);
     options->cbSetDL->setChecked(true);
 
@@ -243,8 +335,9 @@ TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(linkTimersOn());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0],
-              QStringLiteral("Download cancelled at settings, step 0. Verified: none."));
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Download cancelled at settings, step 0. "
+                                                  "Verified: none.\n"
+                                                  "The relay may be partly written."));
 
     // Closing the progress window while it runs cancels as well.
     QTest::mouseClick(db->btDownload, Qt::LeftButton);
@@ -252,20 +345,49 @@ TEST_F(DownloadWindow, CancelInTheProgressWindowStopsAndSaysWhere)
     window->close();
     EXPECT_FALSE(db->TxTimer->isActive());
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
 
-    // Closing the database window ends a download without a message; the progress window
-    // goes with it, and the next "Download" starts afresh.
-    QTest::mouseClick(db->btDownload, Qt::LeftButton);
-    ASSERT_TRUE(window->isVisible());
-    db->reject();
-    EXPECT_FALSE(db->TxTimer->isActive());
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(dialogs.messages.size(), 2);
-    db->show();
-    db->OpenDB();
-    db->Query1->setCurrentRow(0);
-    port.writes.clear();
+TEST_F(DownloadWindow, ClosingTheDatabaseWindowCancelsAndPutsTheLinkTimersBack)
+{
+    // A relay behind the fake port that answers every frame and read request at once.
+    records::dltest::MiniRelay relay;
+    createOnFakePort();
+    fakePort.onWrite = [&](const QByteArray& written) {
+        const QByteArray reply = relay.take(written);
+        if (!reply.isEmpty())
+            comps->receive(reply);
+    };
+    tickAll(false);
+    options->cbSetDL->setChecked(true);
+    options->cbLFCDL->setChecked(true);
+
+    // As the poll runs; and with the poll stopped (a settings page) when the window opened.
+    const std::array<bool, 3> befores[] = {{true, true, true}, {false, false, false}};
+    for (const auto& before : befores) {
+        SCOPED_TRACE(before[0] ? "link timers on" : "link timers off");
+        setLinkTimers(before);
+        dialogs.messages.clear();
+        QTest::mouseClick(db->btDownload, Qt::LeftButton);
+        for (int tick = 0; tick < 100 && form->state().DownloadStep < 23; ++tick)
+            db->TxTimerTimer();
+        ASSERT_EQ(form->state().DownloadStep, 23);
+
+        db->reject();
+        EXPECT_FALSE(db->TxTimer->isActive());
+        EXPECT_FALSE(progress()->isVisible());
+        EXPECT_EQ(linkTimers(), before);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0], QStringLiteral("Download cancelled at counters, step 23. "
+                                                      "Verified: settings.\n"
+                                                      "The relay may be partly written."));
+        db->show();
+        db->OpenDB();
+        db->Query1->setCurrentRow(0);
+    }
+
+    // The next "Download" starts afresh.
+    fakePort.writes.clear();
     QTest::mouseClick(db->btDownload, Qt::LeftButton);
     EXPECT_TRUE(db->TxTimer->isActive());
-    EXPECT_EQ(port.writes.value(0), QByteArray("B080"));
+    EXPECT_EQ(fakePort.writes.value(0), QByteArray("B080"));
 }

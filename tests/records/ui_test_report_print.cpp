@@ -28,17 +28,24 @@ namespace {
 struct ReportFixture : DatabaseFixture {
     suite::ScriptedDialogs dialogs;
     RecordList list{db};
-    TPrintDB4 report{&list, nullptr};
+    TPrintDB4 report{db, &list, nullptr};
 
-    explicit ReportFixture(int records)
+    // Record i (1-based, oldest first) has the serial number "SN<i>"; `edit` may change more.
+    explicit ReportFixture(int records,
+                           const std::function<void(int, QStringList&)>& edit = nullptr)
     {
+        RelayDatabase::Transaction tx(db);
         for (int i = 1; i <= records; ++i) {
+            QStringList fields = recordFields(stampOf(i), QStringLiteral("SN%1").arg(i));
+            if (edit)
+                edit(i, fields);
             QVariantList values;
-            for (const QString& f : recordFields(stampOf(i), QStringLiteral("SN%1").arg(i)))
+            for (const QString& f : fields)
                 values << f;
             values[0] = stampOf(i);
             db.insert(values);
         }
+        tx.commit();
         RecordQuery oldestFirst;
         oldestFirst.ascending = true;
         list.setRecordQuery(oldestFirst);
@@ -149,6 +156,55 @@ TEST(ReportPrint, PreviewShowsEveryRecordAndKeepsTheCurrentOne)
     EXPECT_TRUE(pdfText(saved, 5).contains(QStringLiteral("SN5")));
     EXPECT_EQ(pdfPages(f.pdfPath()), 5);
     EXPECT_EQ(f.list.currentRow(), 4);
+    EXPECT_TRUE(f.dialogs.messages.isEmpty());
+}
+
+TEST(ReportPrint, PagesBeyondTheRowsTheListHasFetchedShowTheirWholeRecord)
+{
+    // The list fetches its rows in batches of 256; record 300 is beyond the first batch.
+    ReportFixture f(600, [](int i, QStringList& fields) {
+        auto set = [&](const char* name, const QString& text) {
+            fields[indexOf(QLatin1String(name))] = text;
+        };
+        set("S_MaxLoadSetting", QString::number(i));
+        set("C_SoftwareRev", QStringLiteral("163"));
+        set("S_AutoManualSwitch", QStringLiteral("True"));
+        set("S_MinLoadDisable", QStringLiteral("True"));
+        set("L_RunHourCntr", QString::number(1000 + i));
+    });
+    ASSERT_LT(f.list.rowCount(), 300);
+    auto showsRecord300 = [](const QString& page) {
+        EXPECT_TRUE(page.contains(QStringLiteral("SN300"))) << page.toStdString();
+        EXPECT_TRUE(rowShows(page, QStringLiteral("Maximum Load % CT Ratio"), "300 %"));
+        EXPECT_TRUE(rowShows(page, QStringLiteral("Running Hours"), "1300"));
+        EXPECT_TRUE(rowShows(page, QStringLiteral("Software Revision"), "Rev 10C"));
+        EXPECT_TRUE(rowShows(page, QStringLiteral("Thermal Reset Auto"), "Enabled"));
+        EXPECT_TRUE(rowShows(page, QStringLiteral("Minimum Load Trip"), "Disabled"));
+    };
+
+    // The preview's "Save PDF...".
+    const QString saved = f.dir.filePath(QStringLiteral("saved.pdf"));
+    f.dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& preview = dynamic_cast<TReportPreview&>(d);
+        EXPECT_EQ(preview.pageCount(), 600);
+        f.dialogs.dialogs.push_back([&](QDialog& fd) {
+            dynamic_cast<QFileDialog&>(fd).selectFile(saved);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(preview.bSavePdf, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    f.report.preview();
+    ASSERT_EQ(pdfPages(saved), 600);
+    showsRecord300(pdfText(saved, 300));
+    EXPECT_TRUE(pdfText(saved, 600).contains(QStringLiteral("SN600")));
+
+    // The print button on record 300: the page it prints.
+    f.list.setCurrentRow(299);
+    f.printWith([](QPrinter&) {});
+    ASSERT_EQ(pdfPages(f.pdfPath()), 1);
+    showsRecord300(pdfText(f.pdfPath()));
+    EXPECT_EQ(f.list.currentRow(), 299);
     EXPECT_TRUE(f.dialogs.messages.isEmpty());
 }
 
