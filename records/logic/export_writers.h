@@ -22,7 +22,8 @@ QString clipboardText(const ExportSource& source, const ExportSettings& settings
 
 void writeHtml(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 void writeXml(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
-// A CREATE TABLE for "Relay10" and one INSERT per record, in one transaction.
+// A CREATE TABLE (when missing) for "Relay10" and one INSERT per record, in one transaction.
+// Numbers are written as their texts, so running the script gives back the texts stored.
 void writeSql(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 void writeSylk(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 void writeDif(const ExportSource& source, const ExportSettings& settings, QIODevice& out);

@@ -2,6 +2,7 @@
 // the sqlite3 shell; SYLK and DIF through the spreadsheet converter, LDIF through python-ldap,
 // RTF through unrtf.
 #include "logic/export_encoding.h"
+#include "logic/export_record_source.h"
 #include "logic/export_run.h"
 #include "logic/export_writers.h"
 #include "test_export_fixture.h"
@@ -170,20 +171,53 @@ TEST_F(ExportText, HtmlAndXmlReadBackInBothCharacterSets)
     }
 }
 
-TEST_F(ExportText, SqlRecreatesTheRowsInAnEmptyDatabase)
+// The script gives back the very texts stored, numbers included ("0.50" stays "0.50", "-3"
+// stays "-3"), run into an empty database and into a "Relay10" table of our own schema.
+TEST_F(ExportText, SqlRecreatesTheStoredTexts)
 {
     if (!haveTool(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "sqlite3 shell missing";
-    source = sampleSource(HardText + QStringLiteral("'); DROP TABLE Relay10; --"));
+    const QStringList numbers = {QStringLiteral("0.50"), QStringLiteral("-3"),
+                                 QStringLiteral("10.0"), QStringLiteral("1e-5"),
+                                 QStringLiteral("250")};
+    std::vector<QStringList> rows;
+    const QList<ExportColumn> columns = recordColumns();
+    for (int n = 0; n < 3; ++n) {
+        QStringList row =
+            recordRow(n, n == 1 ? HardText + QStringLiteral("'); DROP TABLE Relay10; --")
+                                : QStringLiteral("Drive %1").arg(n));
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (columns[c].kind == Kind::Number)
+                row[c] = numbers[(c + n) % numbers.size()];
+        rows.push_back(row);
+    }
+    source = TableSource(columns, rows);
     ExportSettings s;
     s.format = ExportFormat::Sql;
     s.charset = Charset::Utf8;
     const QString sql = write(s, QStringLiteral("list.sql"));
-    const QString db = path(QStringLiteral("empty.sqlite"));
-    const ToolResult r = runTool(QStringLiteral("sqlite3"), {db, ".read " + sql});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    expectSameTable(source, pythonTable(SqliteReader, {db}), true, QStringLiteral("SQL"));
+
+    const QString empty = path(QStringLiteral("empty.sqlite"));
+    const QString ours = path(QStringLiteral("ours.sqlite"));
+    {
+        RelayDatabase db(QStringLiteral("sql_export_target"));
+        db.open(ours); // the table as the program makes it
+    }
+    for (const QString& db : {empty, ours}) {
+        const ToolResult r = runTool(QStringLiteral("sqlite3"), {db, ".read " + sql});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        expectSameTable(source, pythonTable(SqliteReader, {db}), true, db, Numbers::AsText);
+    }
+    // The program reads the rows of its own table back as the texts exported.
+    RelayDatabase db(QStringLiteral("sql_export_check"));
+    db.open(ours);
+    std::vector<QStringList> back;
+    RecordSource(db, RecordQuery::all(true)).forEachRow([&](const QStringList& row) {
+        back.push_back(row);
+        return true;
+    });
+    EXPECT_EQ(back, rows);
 }
 
 TEST_F(ExportText, SylkAndDifOpenInASpreadsheet)
