@@ -33,6 +33,8 @@ void writePdf(const ExportSource& source, const ExportSettings& settings, QIODev
 void writeSpss(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 
 void writeXlsx(const ExportSource& source, const ExportSettings& settings, const QString& path);
+// Whether the workbook at `path` holds its sheet whole: `rows` rows, ended as a sheet ends.
+bool workbookSheetComplete(const QString& path, qint64 rows);
 void writeDbf(const ExportSource& source, const ExportSettings& settings, const QString& path);
 void writeParadox(const ExportSource& source, const ExportSettings& settings, const QString& path);
 
