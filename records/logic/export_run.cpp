@@ -1,119 +1,48 @@
 #include "export_run.h"
 
 #include "export_encoding.h"
+#include "export_file.h"
 #include "export_writers.h"
 
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace records {
 
 namespace {
 
-QString noFileName()
-{
-    return QStringLiteral("No file name was given.");
-}
-
 void writeStream(const ExportSource& source, const ExportSettings& settings,
                  void (*writer)(const ExportSource&, const ExportSettings&, QIODevice&))
 {
-    QSaveFile file(settings.fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(
-            QStringLiteral("%1 cannot be written: %2")
-                .arg(QDir::toNativeSeparators(settings.fileName), file.errorString()));
+    ExportFile file(settings.fileName, QString::fromLatin1(formatInfo(settings.format).extension));
     try {
         writer(source, settings, file);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
+    } catch (const ExportError&) {
+        // A writer stopped by the refused write tells it in its own words; the system's
+        // reason tells the user more.
+        if (file.failure() == 0)
+            throw;
     }
-    if (!file.commit())
-        throw ExportError(
-            QStringLiteral("%1 cannot be written: %2")
-                .arg(QDir::toNativeSeparators(settings.fileName), file.errorString()));
+    // Also catches what a writer that does not check its writes (the PDF engine) left unsaid.
+    file.commit();
 }
 
-// For the writers whose libraries open the file by name: a free name beside the target with
-// the format's extension (the dBase writer insists on it), renamed over the target at the end.
+// For the writers whose libraries open the file by name.
 void writeNamed(const ExportSource& source, const ExportSettings& settings,
                 void (*writer)(const ExportSource&, const ExportSettings&, const QString&))
 {
-    const QFileInfo target(settings.fileName);
-    const QString ext = QString::fromLatin1(formatInfo(settings.format).extension);
-    QString temp;
-    {
-        QTemporaryFile probe(target.absoluteDir().filePath(
-            QStringLiteral(".%1.XXXXXX%2").arg(target.completeBaseName(), ext)));
-        if (!probe.open())
-            throw ExportError(
-                QStringLiteral("%1 cannot be written: %2")
-                    .arg(QDir::toNativeSeparators(settings.fileName), probe.errorString()));
-        temp = probe.fileName();
-        probe.setAutoRemove(false);
-    }
-    const QStringList companions = {QStringLiteral(".cpg")}; // the dBase character set note
-    auto companion = [](const QString& path, const QString& suffix) {
-        const QFileInfo f(path);
-        return f.dir().filePath(f.completeBaseName() + suffix);
-    };
-    auto removeTemp = [&] {
-        QFile::remove(temp);
-        for (const QString& c : companions)
-            QFile::remove(companion(temp, c));
-    };
-    try {
-        writer(source, settings, temp);
-    } catch (...) {
-        removeTemp();
-        throw;
-    }
-    // A temporary file is private; the export is as readable as any file the user writes.
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // rename() replaces the target in one step; QFile::rename would refuse an existing file.
-    if (std::rename(QFile::encodeName(temp).constData(),
-                    QFile::encodeName(settings.fileName).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        removeTemp();
-        throw ExportError(QStringLiteral("%1 cannot be written: %2")
-                              .arg(QDir::toNativeSeparators(settings.fileName), reason));
-    }
-    for (const QString& c : companions) {
-        const QString from = companion(temp, c);
-        const QString to = companion(settings.fileName, c);
-        if (QFile::exists(from)) {
-            QFile::remove(to);
-            QFile::rename(from, to);
-        } else if (settings.format == ExportFormat::DBase) {
-            QFile::remove(to); // an old note would name the wrong character set
-        }
-    }
+    QStringList companions;
+    if (settings.format == ExportFormat::DBase)
+        companions << QStringLiteral(".cpg"); // the character-set note
+    ExportFile file(settings.fileName, QString::fromLatin1(formatInfo(settings.format).extension),
+                    companions);
+    writer(source, settings, file.path());
+    file.commit();
 }
 
-} // namespace
-
-void runExport(const ExportSource& source, const ExportSettings& settings)
+void writeFile(const ExportSource& source, const ExportSettings& settings)
 {
-    if (settings.format == ExportFormat::Clipboard) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard)
-            throw ExportError(QStringLiteral("The clipboard is not available."));
-        clipboard->setText(clipboardText(source, settings));
-        return;
-    }
-    if (settings.fileName.isEmpty())
-        throw ExportError(noFileName());
     switch (settings.format) {
     case ExportFormat::Text:
         return writeStream(source, settings, writeDelimited);
@@ -143,6 +72,27 @@ void runExport(const ExportSource& source, const ExportSettings& settings)
         return writeNamed(source, settings, writeParadox);
     case ExportFormat::Clipboard:
         break;
+    }
+}
+
+} // namespace
+
+void runExport(const ExportSource& source, const ExportSettings& settings)
+{
+    if (settings.format == ExportFormat::Clipboard) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            throw ExportError(QStringLiteral("The clipboard is not available."));
+        clipboard->setText(clipboardText(source, settings));
+        return;
+    }
+    if (settings.fileName.isEmpty())
+        throw ExportError(QStringLiteral("No file name was given."));
+    try {
+        writeFile(source, settings);
+    } catch (const ExportError& e) {
+        throw ExportError(QStringLiteral("%1 cannot be written: %2")
+                              .arg(QDir::toNativeSeparators(settings.fileName), e.reason()));
     }
 }
 

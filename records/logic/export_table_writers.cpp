@@ -1,5 +1,6 @@
-// The workbook, the dBase table and the Paradox table, written by their libraries.
+// The dBase table and the Paradox table, written by their libraries through checked streams.
 #include "export_encoding.h"
+#include "export_file.h"
 #include "export_writers.h"
 
 #include <QDir>
@@ -10,9 +11,10 @@ extern "C" {
 #include <paradox.h>
 }
 #include <shapefil.h>
-#include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -40,85 +42,6 @@ NumberShape shapeOf(const QString& v)
 
 } // namespace
 
-// ---- Excel workbook --------------------------------------------------------------------------
-
-void writeXlsx(const ExportSource& source, const ExportSettings& settings, const QString& path)
-{
-    // Constant-memory mode writes each row out as the next one starts, so a list of any length
-    // needs about the memory of one row. Its texts are kept in the cells (no shared table).
-    const QByteArray tmpDir = QFile::encodeName(QFileInfo(path).absolutePath());
-    lxw_workbook_options options{};
-    options.constant_memory = 1;
-    options.tmpdir = const_cast<char*>(tmpDir.constData());
-    options.use_zip64 = 1;
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!book)
-        throw ExportError(QStringLiteral("The workbook could not be created."));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Relay10");
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* stamp = workbook_add_format(book);
-    format_set_num_format(stamp, "yyyy/mm/dd hh:mm:ss.000");
-
-    const QList<ExportColumn>& columns = source.columns();
-    for (qsizetype c = 0; c < columns.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             columns[c].kind == Kind::DateTime ? 23 : 14, nullptr);
-    lxw_row_t row = 0;
-    lxw_error failure = LXW_NO_ERROR;
-    auto check = [&](lxw_error e) {
-        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
-            failure = e;
-    };
-    auto writeText = [&](lxw_col_t c, const QString& v, lxw_format* f) {
-        // A cell holds at most 32,767 characters.
-        check(worksheet_write_string(sheet, row, c, v.left(32767).toUtf8().constData(), f));
-    };
-    if (settings.fieldNames) {
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            writeText(lxw_col_t(c), columns[c].name, bold);
-        ++row;
-    }
-    source.forEachRow([&](const QStringList& values) {
-        if (row >= LXW_ROW_MAX) {
-            failure = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
-            return false;
-        }
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            const QString& v = values.at(c);
-            if (v.isEmpty())
-                continue;
-            const lxw_col_t col = lxw_col_t(c);
-            if (columns[c].kind == Kind::Number) {
-                if (const auto n = exportNumber(v)) {
-                    check(worksheet_write_number(sheet, row, col, *n, nullptr));
-                    continue;
-                }
-            } else if (columns[c].kind == Kind::DateTime) {
-                const QDateTime t = parseExportStamp(v);
-                if (t.isValid() && t.date().year() >= 1900) {
-                    lxw_datetime dt{
-                        t.date().year(),   t.date().month(),
-                        t.date().day(),    t.time().hour(),
-                        t.time().minute(), t.time().second() + t.time().msec() / 1000.0};
-                    check(worksheet_write_datetime(sheet, row, col, &dt, stamp));
-                    continue;
-                }
-            }
-            writeText(col, v, nullptr);
-        }
-        ++row;
-        return failure == LXW_NO_ERROR;
-    });
-    const lxw_error closed = workbook_close(book);
-    if (failure == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
-        throw ExportError(QStringLiteral("A worksheet holds at most %1 rows.").arg(LXW_ROW_MAX));
-    if (failure != LXW_NO_ERROR)
-        throw ExportError(QString::fromUtf8(lxw_strerror(failure)));
-    if (closed != LXW_NO_ERROR)
-        throw ExportError(QString::fromUtf8(lxw_strerror(closed)));
-}
-
 // ---- dBase table ------------------------------------------------------------------------------
 
 namespace {
@@ -145,6 +68,21 @@ struct DbfCloser {
     void operator()(DBFInfo* h) const { DBFClose(h); }
 };
 
+// shapelib's file hooks carry no context of their own: the table being written keeps its
+// failure slot here while it is written (one table at a time per thread).
+thread_local int* dbfFailure = nullptr;
+
+SAHooks checkedDbfHooks()
+{
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = [](const char* name, const char* access) {
+        return reinterpret_cast<SAFile>(openCheckedStream(name, access, dbfFailure));
+    };
+    hooks.Error = [](const char*) {}; // the failure is told with the system's reason
+    return hooks;
+}
+
 } // namespace
 
 void writeDbf(const ExportSource& source, const ExportSettings& settings, const QString& path)
@@ -170,11 +108,17 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
 
     // Windows-1252 is language driver 0x57; UTF-8 has none and goes into the ".cpg" note.
     const char* codePage = settings.charset == Charset::Ansi ? "LDID/87" : "UTF-8";
+    int failure = 0;
+    dbfFailure = &failure;
+    struct Release {
+        ~Release() { dbfFailure = nullptr; }
+    } release;
+    SAHooks hooks = checkedDbfHooks();
     std::unique_ptr<DBFInfo, DbfCloser> dbf(
-        DBFCreateEx(QFile::encodeName(path).constData(), codePage));
+        DBFCreateLL(QFile::encodeName(path).constData(), codePage, &hooks));
     if (!dbf)
-        throw ExportError(
-            QStringLiteral("%1 cannot be created.").arg(QDir::toNativeSeparators(path)));
+        throw ExportError(failure ? writeFailureReason(failure)
+                                  : QStringLiteral("The dBase table cannot be created."));
     const QStringList names = dbfNames(source.columnNames());
     std::vector<DBFFieldType> types(columns.size());
     for (qsizetype c = 0; c < columns.size(); ++c) {
@@ -242,19 +186,23 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
             }
         }
         ++record;
-        return ok;
+        return ok && failure == 0;
     });
+    dbf.reset(); // DBFClose writes the last record and the header with the record count
+    if (failure != 0)
+        throw ExportError(writeFailureReason(failure));
     if (!ok)
         throw ExportError(
             QStringLiteral("Record %1 could not be written to the dBase table.").arg(record));
-    dbf.reset(); // DBFClose writes the header with the record count
-    if (!QFileInfo(path).size())
-        throw ExportError(QStringLiteral("The dBase table could not be written."));
 }
 
 // ---- Paradox table ----------------------------------------------------------------------------
 
 namespace {
+
+struct StreamCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
 
 struct PxDeleter {
     void operator()(pxdoc_t* p) const
@@ -296,6 +244,13 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
 
     static const bool booted = (PX_boot(), true);
     (void)booted;
+    // The library writes through a stream of ours, which keeps the system's reason of a failed
+    // write (the library's own words for one are misleading).
+    int failure = 0;
+    std::unique_ptr<FILE, StreamCloser> stream(
+        openCheckedStream(QFile::encodeName(path).constData(), "wb+", &failure));
+    if (!stream)
+        throw ExportError(writeFailureReason(errno));
     QString reason;
     std::unique_ptr<pxdoc_t, PxDeleter> px(PX_new3(pxError, nullptr, nullptr, nullptr, &reason));
     if (!px)
@@ -333,10 +288,11 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
         }
         fields[c].px_ftype = char(types[c]);
     }
-    if (PX_create_file(px.get(), fields, int(columns.size()), QFile::encodeName(path).constData(),
-                       pxfFileTypNonIndexDB) < 0)
-        throw ExportError(
-            reason.isEmpty() ? QStringLiteral("The Paradox table could not be created.") : reason);
+    if (PX_create_fp(px.get(), fields, int(columns.size()), stream.get(), pxfFileTypNonIndexDB) < 0)
+        throw ExportError(failure ? writeFailureReason(failure)
+                          : reason.isEmpty()
+                              ? QStringLiteral("The Paradox table could not be created.")
+                              : reason);
     px->px_head->px_doscodepage = 1252;
     PX_set_tablename(px.get(), QFile::encodeName(QFileInfo(path).completeBaseName()).constData());
 
@@ -374,16 +330,19 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
                 break;
             }
         }
-        ok = PX_insert_record(px.get(), cellPointers.data()) >= 0 && reason.isEmpty();
+        ok = PX_insert_record(px.get(), cellPointers.data()) >= 0 && reason.isEmpty() &&
+             failure == 0;
         return ok;
     });
-    if (!ok)
+    px.reset(); // writes the header
+    if (std::fclose(stream.release()) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        throw ExportError(writeFailureReason(failure));
+    if (!ok || !reason.isEmpty())
         throw ExportError(
             reason.isEmpty() ? QStringLiteral("A record could not be written to the Paradox table.")
                              : reason);
-    px.reset();
-    if (!reason.isEmpty())
-        throw ExportError(reason);
 }
 
 } // namespace records

@@ -133,10 +133,11 @@ QString sqlType(const ExportColumn& column, qsizetype textLength)
     switch (column.kind) {
     case Kind::DateTime:
         return QStringLiteral("TIMESTAMP");
-    case Kind::Number:
-        return QStringLiteral("DOUBLE PRECISION");
     case Kind::Boolean:
         return QStringLiteral("BOOLEAN");
+    case Kind::Number:
+        // A number is kept as the decimal text it was written with: a numeric column would
+        // give "0.50" back as 0.5 and "-3" as -3.0, and the record download compares texts.
     case Kind::Text:
         break;
     }
@@ -154,16 +155,13 @@ QString sqlValue(const ExportColumn& column, const QString& v)
         if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("FALSE");
         break;
-    case Kind::Number:
-        if (exportNumber(v))
-            return v;
-        break;
     case Kind::DateTime: {
         const QDateTime t = parseExportStamp(v);
         if (t.isValid())
             return u'\'' + t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u'\'';
         break;
     }
+    case Kind::Number: // as its text, see sqlType
     case Kind::Text:
         break;
     }
@@ -282,7 +280,8 @@ void writeSql(const ExportSource& source, const ExportSettings& settings, QIODev
     });
 
     ExportStream out(device, settings.charset);
-    QString head = QStringLiteral("CREATE TABLE Relay10 (");
+    // The script also runs into an existing "Relay10" table, ours included.
+    QString head = QStringLiteral("CREATE TABLE IF NOT EXISTS Relay10 (");
     QString names;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         head += (i ? QLatin1String(",\r\n  ") : QLatin1String("\r\n  ")) + columns[i].name + u' ' +

@@ -22,7 +22,8 @@ QString clipboardText(const ExportSource& source, const ExportSettings& settings
 
 void writeHtml(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 void writeXml(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
-// A CREATE TABLE for "Relay10" and one INSERT per record, in one transaction.
+// A CREATE TABLE (when missing) for "Relay10" and one INSERT per record, in one transaction.
+// Numbers are written as their texts, so running the script gives back the texts stored.
 void writeSql(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 void writeSylk(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 void writeDif(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
@@ -32,6 +33,8 @@ void writePdf(const ExportSource& source, const ExportSettings& settings, QIODev
 void writeSpss(const ExportSource& source, const ExportSettings& settings, QIODevice& out);
 
 void writeXlsx(const ExportSource& source, const ExportSettings& settings, const QString& path);
+// Whether the workbook at `path` holds its sheet whole: `rows` rows, ended as a sheet ends.
+bool workbookSheetComplete(const QString& path, qint64 rows);
 void writeDbf(const ExportSource& source, const ExportSettings& settings, const QString& path);
 void writeParadox(const ExportSource& source, const ExportSettings& settings, const QString& path);
 

@@ -94,7 +94,7 @@ QString ExportMonitor::quickExportFile()
 
 QString ExportMonitor::defaultFile()
 {
-    return QDir(suite::Paths::programDir()).filePath(QStringLiteral("Export/Export.txt"));
+    return QDir(suite::Paths::programDir()).filePath(QStringLiteral("Export/SMExport.TXT"));
 }
 
 bool ExportMonitor::quickExport(const ExportSource& source)

@@ -25,7 +25,7 @@ public:
 
     // The quick export's file for today: program folder + "Export" + yyyyMMdd + ".txt".
     static QString quickExportFile();
-    // The file the settings start with: "Export.txt" in the folder "Export" of the program.
+    // The file the settings start with: "SMExport.TXT" in the folder "Export" of the program.
     static QString defaultFile();
 
     bool quickExport(const ExportSource& source);

@@ -130,14 +130,21 @@ inline std::vector<QStringList> pythonTable(const char* script, const QStringLis
     return rows;
 }
 
-// Whether a value read back is the value exported: numbers by value (a reader may give 0.5
-// for "0.50"), Booleans in the reader's spelling, date-times with "-" or "/".
-inline bool sameValue(Kind kind, const QString& expected, const QString& got)
+// How a number read back must match: by value (a spreadsheet gives 0.5 for "0.50") or as the
+// very text exported (formats that keep texts).
+enum class Numbers { ByValue, AsText };
+
+// Whether a value read back is the value exported: numbers as `numbers` says, Booleans in the
+// reader's spelling, date-times with "-" or "/".
+inline bool sameValue(Kind kind, const QString& expected, const QString& got,
+                      Numbers numbers = Numbers::ByValue)
 {
     if (expected == got)
         return true;
     switch (kind) {
     case Kind::Number: {
+        if (numbers == Numbers::AsText)
+            return false;
         bool a = false, b = false;
         const double x = expected.toDouble(&a), y = got.toDouble(&b);
         return a && b && x == y;
@@ -162,7 +169,7 @@ inline bool sameValue(Kind kind, const QString& expected, const QString& got)
 
 // The rows read back equal the source rows, after the field-name row when there is one.
 inline void expectSameTable(const TableSource& source, const std::vector<QStringList>& got,
-                            bool withNames, const QString& what)
+                            bool withNames, const QString& what, Numbers numbers = Numbers::ByValue)
 {
     std::vector<QStringList> expected;
     source.forEachRow([&](const QStringList& row) {
@@ -179,7 +186,7 @@ inline void expectSameTable(const TableSource& source, const std::vector<QString
         const QStringList& row = got[r + offset];
         ASSERT_EQ(row.size(), columns.size()) << what.toStdString() << " row " << r;
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            EXPECT_TRUE(sameValue(columns[c].kind, expected[r][c], row[c]))
+            EXPECT_TRUE(sameValue(columns[c].kind, expected[r][c], row[c], numbers))
                 << what.toStdString() << " row " << r << " field " << columns[c].name.toStdString()
                 << ": wrote \"" << expected[r][c].toStdString() << "\", read \""
                 << row[c].toStdString() << "\"";

@@ -2,6 +2,8 @@
 // the sqlite3 shell; SYLK and DIF through the spreadsheet converter, LDIF through python-ldap,
 // RTF through unrtf.
 #include "logic/export_encoding.h"
+#include "logic/export_file.h"
+#include "logic/export_record_source.h"
 #include "logic/export_run.h"
 #include "logic/export_writers.h"
 #include "test_export_fixture.h"
@@ -9,6 +11,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include <sys/resource.h>
 
 using namespace records;
 using namespace records::test;
@@ -170,20 +179,53 @@ TEST_F(ExportText, HtmlAndXmlReadBackInBothCharacterSets)
     }
 }
 
-TEST_F(ExportText, SqlRecreatesTheRowsInAnEmptyDatabase)
+// The script gives back the very texts stored, numbers included ("0.50" stays "0.50", "-3"
+// stays "-3"), run into an empty database and into a "Relay10" table of our own schema.
+TEST_F(ExportText, SqlRecreatesTheStoredTexts)
 {
     if (!haveTool(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "sqlite3 shell missing";
-    source = sampleSource(HardText + QStringLiteral("'); DROP TABLE Relay10; --"));
+    const QStringList numbers = {QStringLiteral("0.50"), QStringLiteral("-3"),
+                                 QStringLiteral("10.0"), QStringLiteral("1e-5"),
+                                 QStringLiteral("250")};
+    std::vector<QStringList> rows;
+    const QList<ExportColumn> columns = recordColumns();
+    for (int n = 0; n < 3; ++n) {
+        QStringList row =
+            recordRow(n, n == 1 ? HardText + QStringLiteral("'); DROP TABLE Relay10; --")
+                                : QStringLiteral("Drive %1").arg(n));
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (columns[c].kind == Kind::Number)
+                row[c] = numbers[(c + n) % numbers.size()];
+        rows.push_back(row);
+    }
+    source = TableSource(columns, rows);
     ExportSettings s;
     s.format = ExportFormat::Sql;
     s.charset = Charset::Utf8;
     const QString sql = write(s, QStringLiteral("list.sql"));
-    const QString db = path(QStringLiteral("empty.sqlite"));
-    const ToolResult r = runTool(QStringLiteral("sqlite3"), {db, ".read " + sql});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    expectSameTable(source, pythonTable(SqliteReader, {db}), true, QStringLiteral("SQL"));
+
+    const QString empty = path(QStringLiteral("empty.sqlite"));
+    const QString ours = path(QStringLiteral("ours.sqlite"));
+    {
+        RelayDatabase db(QStringLiteral("sql_export_target"));
+        db.open(ours); // the table as the program makes it
+    }
+    for (const QString& db : {empty, ours}) {
+        const ToolResult r = runTool(QStringLiteral("sqlite3"), {db, ".read " + sql});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        expectSameTable(source, pythonTable(SqliteReader, {db}), true, db, Numbers::AsText);
+    }
+    // The program reads the rows of its own table back as the texts exported.
+    RelayDatabase db(QStringLiteral("sql_export_check"));
+    db.open(ours);
+    std::vector<QStringList> back;
+    RecordSource(db, RecordQuery::all(true)).forEachRow([&](const QStringList& row) {
+        back.push_back(row);
+        return true;
+    });
+    EXPECT_EQ(back, rows);
 }
 
 TEST_F(ExportText, SylkAndDifOpenInASpreadsheet)
@@ -320,17 +362,113 @@ TEST(ExportFailure, ReasonGivenAndNoFileLeft)
         QFile::remove(s.fileName);
     }
 
-    // A full disk is reported with the system's reason.
+    // A full disk is reported with the system's reason, by the text writers and by the stream
+    // the table libraries write through.
     QFile full(QStringLiteral("/dev/full"));
-    if (full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const std::string noSpace = "No space left on device";
+    EXPECT_EQ(writeFailureReason(ENOSPC).toStdString(), noSpace);
+    try {
+        writeDelimited(source, ExportSettings{}, full);
+        ADD_FAILURE() << "a full disk went unnoticed";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.reason().toStdString(), noSpace);
+    }
+    int failure = 0;
+    FILE* stream = openCheckedStream("/dev/full", "wb", &failure);
+    ASSERT_NE(stream, nullptr);
+    std::fputs("a record", stream);
+    EXPECT_NE(std::fclose(stream), 0);
+    EXPECT_EQ(writeFailureReason(failure).toStdString(), noSpace);
+}
+
+// The sample list, long enough to be several times the size limit below in every format.
+TableSource limitSource()
+{
+    return sampleSource(HardText, 400);
+}
+
+// In a child process (the limit must not touch the test runner): under a per-file size limit
+// of `bytes` the export of `format` fails, its reason names the system's cause, the earlier
+// file stays as it was and no temporary file is left. Ends the process: 0 when all that holds.
+[[noreturn]] void exportUnderSizeLimit(ExportFormat format, rlim_t bytes)
+{
+    bool held = true;
+    {
+        QTemporaryDir dir;
+        const TableSource source = limitSource();
+        ExportSettings s;
+        s.format = format;
+        s.fileName =
+            dir.filePath(QStringLiteral("old") + QString::fromLatin1(formatInfo(format).extension));
+        const QByteArray earlier = "earlier export";
+        QFile old(s.fileName);
+        if (!old.open(QIODevice::WriteOnly) || old.write(earlier) != earlier.size())
+            _exit(2);
+        old.close();
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            writeDelimited(source, ExportSettings{}, full);
-            ADD_FAILURE() << "a full disk went unnoticed";
+            runExport(source, s);
+            std::fprintf(stderr, "the export reported success\n");
+            held = false;
         } catch (const ExportError& e) {
-            EXPECT_TRUE(e.reason().contains(QStringLiteral("space"), Qt::CaseInsensitive))
-                << e.reason().toStdString();
+            std::fprintf(stderr, "reason: %s\n", e.reason().toLocal8Bit().constData());
+        }
+        if (!old.open(QIODevice::ReadOnly) || old.readAll() != earlier) {
+            std::fprintf(stderr, "the earlier file was replaced\n");
+            held = false;
+        }
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (left.size() != 1) {
+            std::fprintf(stderr, "files left: %s\n", qPrintable(left.join(u' ')));
+            held = false;
         }
     }
+    std::fflush(stderr);
+    _exit(held ? 0 : 1);
+}
+
+TEST(ExportFailure, EveryFormatUnderASizeLimitFailsAndKeepsTheOldFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const ExportFormatInfo& info : exportFormats()) {
+        if (info.format == ExportFormat::Clipboard)
+            continue;
+        EXPECT_EXIT(exportUnderSizeLimit(info.format, 64 * 1024), ::testing::ExitedWithCode(0),
+                    "reason: .*File too large")
+            << info.name;
+    }
+}
+
+// The workbook library copies the sheet into a second temporary file when it closes the
+// workbook. A limit that the rows' own file stays under but that copy does not (the sheet's
+// size less a few bytes) cuts the sheet while the compressed workbook still fits: only
+// reading the workbook back shows it.
+TEST(ExportFailure, WorkbookCutWhileClosingIsNoSuccess)
+{
+    const ToolResult probe = runTool(python(), {"-c", "import zipfile"});
+    if (probe.exitCode != 0)
+        GTEST_SKIP() << "python3 missing";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    ExportSettings s;
+    s.format = ExportFormat::Excel;
+    s.fileName = dir.filePath(QStringLiteral("whole.xlsx"));
+    runExport(limitSource(), s);
+    EXPECT_TRUE(workbookSheetComplete(s.fileName, limitSource().rowCount() + 1));
+    const ToolResult sheet =
+        runTool(python(), {"-c",
+                           "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1])"
+                           ".getinfo('xl/worksheets/sheet1.xml').file_size)",
+                           s.fileName});
+    const rlim_t size = sheet.out.trimmed().toULongLong();
+    ASSERT_GT(size, 64 * 1024u) << sheet.err.toStdString();
+    EXPECT_EXIT(exportUnderSizeLimit(ExportFormat::Excel, size - 16), ::testing::ExitedWithCode(0),
+                "reason: .*File too large");
 }
 
 } // namespace

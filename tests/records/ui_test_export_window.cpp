@@ -116,6 +116,7 @@ TEST_F(ExportWindow, CancelInTheChooserExportsNothing)
 TEST_F(ExportWindow, AdvancedSettingsGovernLaterQuickExports)
 {
     const QString target = dir.filePath(QStringLiteral("list.csv"));
+    const QString startFile = dir.filePath(QStringLiteral("Export/SMExport.TXT"));
     // Cancelled set-up: nothing written, nothing changed.
     choose(&TExportDB::rbAExport);
     dialogs.dialogs.push_back([](QDialog& d) {
@@ -129,9 +130,10 @@ TEST_F(ExportWindow, AdvancedSettingsGovernLaterQuickExports)
         QDir(dir.path()).entryList({QStringLiteral("*.csv"), QStringLiteral("Export*")}).size(), 0);
 
     choose(&TExportDB::rbAExport);
-    dialogs.dialogs.push_back([target](QDialog& d) {
+    dialogs.dialogs.push_back([target, startFile](QDialog& d) {
         auto& setup = dynamic_cast<ExportSetupDialog&>(d);
         EXPECT_EQ(setup.cbFormat->currentText(), QStringLiteral("Text (delimited or fixed width)"));
+        EXPECT_EQ(setup.edFileName->text().toStdString(), startFile.toStdString());
         EXPECT_EQ(setup.options->cbSeparator->currentText(), QStringLiteral(","));
         EXPECT_TRUE(setup.options->cbFieldNames->isChecked());
         setup.edFileName->setText(target);
@@ -156,15 +158,18 @@ TEST_F(ExportWindow, WizardExportsWithItsOwnSettings)
 {
     const QString target = dir.filePath(QStringLiteral("wizard.xml"));
     choose(&TExportDB::rbSExport);
-    dialogs.dialogs.push_back([target](QDialog& d) {
+    dialogs.dialogs.push_back([this, target](QDialog& d) {
         auto& wizard = dynamic_cast<ExportWizard&>(d);
+        EXPECT_EQ(wizard.settings.fileName.toStdString(),
+                  dir.filePath(QStringLiteral("Export/SMExport.TXT")).toStdString());
         EXPECT_EQ(wizard.lwFields->count(), 102);
         EXPECT_EQ(wizard.lwFields->item(101)->text(), QStringLiteral("R_AdditionalSubNr"));
         EXPECT_FALSE(wizard.options->cbFieldNames->isChecked());
         wizard.lwFormats->setCurrentRow(3); // XML
         wizard.next();
         EXPECT_EQ(wizard.currentId(), ExportWizard::FilePage);
-        EXPECT_TRUE(wizard.edFileName->text().endsWith(QStringLiteral("Export.xml")));
+        EXPECT_EQ(wizard.edFileName->text().toStdString(),
+                  dir.filePath(QStringLiteral("Export/SMExport.xml")).toStdString());
         wizard.edFileName->setText(target);
         wizard.next();
         wizard.next();
