@@ -1,11 +1,12 @@
 // The export of a generated record table of 10,000 and 100,000 records: the quick export to
 // delimited text beside the sqlite3 shell's CSV output of the same table and order in the same
-// run, and the workbook export with its peak memory.
+// run, and the workbook export with its peak memory and the cost of reading it back.
 //   bench_export [--benchmark_filter=...]
 // The table is made once in a temporary folder per run (100,000 records take a few seconds).
 #include "db/relay_database.h"
 #include "logic/export_record_source.h"
 #include "logic/export_run.h"
+#include "logic/export_writers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -153,6 +154,21 @@ void BM_XlsxExport(benchmark::State& st)
     st.counters["file_MiB"] = QFileInfo(s.fileName).size() / 1048576.0;
 }
 
+// The part of the workbook export that reads the finished workbook back (its sheet inflated and
+// its rows counted): the price of not trusting the library's silent temporary files.
+void BM_XlsxSheetCheck(benchmark::State& st)
+{
+    RelayDatabase& db = table(int(st.range(0)));
+    ExportSettings s;
+    s.format = ExportFormat::Excel;
+    s.fileName = folder().filePath(QStringLiteral("Check.xlsx"));
+    runExport(RecordSource(db, RecordQuery{}), s);
+    for (auto _ : st)
+        if (!workbookSheetComplete(s.fileName, st.range(0) + 1))
+            st.SkipWithError("the workbook is not whole");
+    st.counters["records"] = double(st.range(0));
+}
+
 BENCHMARK(BM_QuickExportText)
     ->Arg(10000)
     ->Arg(100000)
@@ -165,6 +181,7 @@ BENCHMARK(BM_Sqlite3ShellCsv)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_XlsxExport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsxSheetCheck)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
