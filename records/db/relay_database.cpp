@@ -1,6 +1,7 @@
 #include "relay_database.h"
 
 #include "sqlite_statement.h"
+#include "unicode_like.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +120,7 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
     }
     path_ = path;
     try {
+        registerUnicodeLike(sqliteHandle(connection()));
         QSqlQuery probe(connection());
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
             throw RecordError(QStringLiteral("%1 is not a relay record database: %2")

@@ -8,13 +8,20 @@
 
 namespace records {
 
-SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql)
+sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* h = nullptr;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        db_ = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db_)
+        h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h)
         throw RecordError(QStringLiteral("The relay record database is not open."));
+    return h;
+}
+
+SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql)
+    : db_(sqliteHandle(db))
+{
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
         fail();

@@ -15,6 +15,9 @@ struct sqlite3_stmt;
 
 namespace records {
 
+// The SQLite connection under an open Qt SQL connection; throws RecordError when there is none.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+
 class SqliteStatement {
 public:
     // Prepares `sql` (constant text) on the open SQLite connection `db`; throws RecordError.

@@ -3,6 +3,7 @@
 #include "db/relay_database.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -230,6 +231,98 @@ TEST_F(Table, QueriesBindTheirTextAndOrder)
     EXPECT_EQ(serials(RecordQuery::dateRange(day, day)), QStringList({"11110000"}));
     EXPECT_EQ(serials(RecordQuery::dateRange(day, day.addDays(1))),
               QStringList({"x' OR '1'='1", "1111'22", "11110000"}));
+}
+
+TEST_F(Table, SearchIgnoresLetterCaseForEveryLetter)
+{
+    const QString descs[] = {"Überlast",   "überlast Motor", "ÜBERLAST",  "Uberlast", "Straße",
+                             "STRASSE",    "Ωmega Pump",     "ωMEGA pump", "Çatı",    "ÇATI"};
+    for (int i = 0; i < int(std::size(descs)); ++i)
+        db.insert(rec(qPrintable(stampText(at("2024-01-01 00:00:00.000").addSecs(i))),
+                      QString::number(i), descs[i]));
+    const auto found = [&](const RecordQuery& q) {
+        QStringList s = serials(q);
+        s.sort();
+        return s.join(u' ');
+    };
+    struct Case {
+        RecordQuery query;
+        const char* serials;
+    };
+    const Case cases[] = {
+        {RecordQuery::description(QStringLiteral("überlast")), "0 1 2"},
+        {RecordQuery::description(QStringLiteral("ÜBERLAST")), "0 1 2"},
+        {RecordQuery::description(QStringLiteral("ÜberLast m")), "1"},
+        {RecordQuery::description(QStringLiteral("straße")), "4"}, // one letter for one
+        {RecordQuery::description(QStringLiteral("stra_e")), "4"},
+        {RecordQuery::description(QStringLiteral("ΩMEGA")), "6 7"},
+        {RecordQuery::description(QStringLiteral("çati")), "9"}, // ı is no i
+        {RecordQuery::description(QStringLiteral("ÇATI")), "9"},
+        {RecordQuery::description(QStringLiteral("çatı")), "8"},
+        {RecordQuery::serialNumber(QStringLiteral("_")), "0 1 2 3 4 5 6 7 8 9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.query).toStdString(), c.serials) << c.query.pattern.toStdString();
+}
+
+// Apart from letter case beyond A to Z, LIKE gives what SQLite's own gives: the same rows in the
+// same order, wildcards, ESCAPE, NULL and errors.
+TEST_F(Table, SearchOtherwiseAsSqlitesOwnLike)
+{
+    const char* descs[] = {"Pump 3, Line 2", "pump_x", "100%", "a_b", "a%b", "x\\y", "PUMP",
+                           "Fan 'quoted'",   "",       "ab",   "Über Pump"};
+    for (int i = 0; i < int(std::size(descs)); ++i)
+        db.insert(rec(qPrintable(stampText(at("2024-01-01 00:00:00.000").addSecs(i % 5))),
+                      QString::number(i), QString::fromUtf8(descs[i])));
+    db.insert(rec("2024-01-02 00:00:00.000", "null desc"));
+    QSqlDatabase own = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("own"));
+    own.setDatabaseName(file);
+    ASSERT_TRUE(own.open());
+    // Each statement's result as text: its rows, a NULL, or its failure.
+    const auto run = [](const QSqlDatabase& c, const char* sql, const QVariantList& values) {
+        QSqlQuery q(c);
+        q.prepare(QString::fromLatin1(sql));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            return QStringLiteral("error ") + q.lastError().databaseText();
+        QStringList rows;
+        while (q.next())
+            rows << (q.isNull(0) ? QStringLiteral("NULL") : q.value(0).toString());
+        return rows.join(u',');
+    };
+    const char* const patterns[] = {
+        "%", "", "_", "%%", "__", "P%", "%p_mp%", "pump", "%PUMP%", "100%", "%\\%%", "a\\_b",
+        "x\\", "x\\y", "%_", "_%_", "%a%b%", "a%%%b", "%' OR '1'='1", "Ü%", "%;%",
+        "%\"%", "\\", "%\\", "%x\\y%"};
+    const QString tooLong(60000, u'%');
+    const QVariant null;
+    for (const char* p : patterns) {
+        const QString pattern = QString::fromUtf8(p);
+        for (const char* sql :
+             {"SELECT rowid FROM Relay10 WHERE R_Desc LIKE ? ORDER BY R_LastUpdate DESC, rowid DESC",
+              "SELECT rowid FROM Relay10 WHERE R_Desc LIKE ? ESCAPE '\\' ORDER BY rowid",
+              "SELECT rowid FROM Relay10 WHERE R_Desc NOT LIKE ? ORDER BY rowid"})
+            EXPECT_EQ(run(db.connection(), sql, {pattern}).toStdString(),
+                      run(own, sql, {pattern}).toStdString())
+                << p << " in " << sql;
+    }
+    const QVariantList scalars[] = {
+        {null, "a"},         {"a", null},        {"a%", "a", null},     {"a%", "a", "ab"},
+        {"a%", "a", ""},     {"%", "%", "%"},    {"_a", "_a", "_"},     {"%%", "%", "%"},
+        {"a", 5},            {5, 5},             {tooLong, "x"},        {"ab", "AB", "b"}};
+    for (const QVariantList& v : scalars) {
+        const char* sql = v.size() == 3 ? "SELECT ? LIKE ? ESCAPE ?" : "SELECT ? LIKE ?";
+        QVariantList textFirst{v[1], v[0]};
+        if (v.size() == 3)
+            textFirst << v[2];
+        EXPECT_EQ(run(db.connection(), sql, textFirst).toStdString(),
+                  run(own, sql, textFirst).toStdString())
+            << v[0].toString().left(10).toStdString() << " " << v[1].toString().toStdString();
+    }
+    own.close();
+    own = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("own"));
 }
 
 TEST_F(Table, RecordListReadsLazilyAndFollowsTheTable)
