@@ -251,7 +251,7 @@ TEST(PlotSetup, EditorsMoveWithTheGrid)
 {
     QByteArray many = InitDat;
     for (int i = 6; i < 40; ++i)
-        many += "Ch " + QByteArray::number(i) + "\tT\t1\t1\n";
+        many += "Ch " + QByteArray::number(i) + "\tT\t1\t1\t\t\t\t\tx\n"; // nine columns
     PlotWindows w(&many);
     w.form7->show();
     QTableWidget* grid = w.form7->StringAlignGrid1;
@@ -259,10 +259,12 @@ TEST(PlotSetup, EditorsMoveWithTheGrid)
     QSpinBox* adr3 = w.spin("SpinEditAdr3");
     ASSERT_FALSE(adr3->isHidden());
     const auto cellRect = [grid] { return grid->visualRect(grid->model()->index(3, 2)); };
-    for (int value : {0, 1, 20, 2}) {
-        grid->verticalScrollBar()->setValue(value);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(adr3->geometry().topLeft(), cellRect().topLeft()) << value;
-        EXPECT_EQ(adr3->geometry().width(), cellRect().width() + 5) << value;
-    }
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
+        for (int value : {1, 20, 2, 0}) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(adr3->geometry().topLeft(), cellRect().topLeft()) << value;
+            EXPECT_EQ(adr3->geometry().width(), cellRect().width() + 5) << value;
+        }
 }
