@@ -21,9 +21,15 @@ private:
 // A message quotes at most this much of what it refuses, then "…".
 inline constexpr int MaxQuoted = 40;
 
+// `text` as a message quotes it: cut to MaxQuoted characters, control characters other than TAB
+// (a NUL among them) shown as U+FFFD.
 inline QString quoted(const QString& text)
 {
-    return text.size() <= MaxQuoted ? text : text.left(MaxQuoted) + QChar(0x2026);
+    QString q = text.size() <= MaxQuoted ? text : text.left(MaxQuoted) + QChar(0x2026);
+    for (QChar& c : q)
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
+            c = QChar(QChar::ReplacementCharacter);
+    return q;
 }
 
 class ConversionError : public Refusal {
@@ -34,12 +40,13 @@ public:
     }
 };
 
-// Plain decimal conversion: surrounding blanks are allowed, nothing else.
+// Plain decimal conversion: surrounding blanks are allowed, nothing else (Qt's conversion would
+// stop at a NUL and take "3<NUL>4" for 3).
 inline int toInt(const QString& text)
 {
     bool ok = false;
     const int v = text.toInt(&ok, 10);
-    if (!ok)
+    if (!ok || text.contains(QChar(0)))
         throw ConversionError(text);
     return v;
 }

@@ -183,6 +183,8 @@ TEST(PollSimConfigBlocks, LongLinesAreRefusedAndMessagesQuoteLittle)
         {"a line of 50 characters",
          {ConfigHeader, "3", long50, "0", "4"},
          "'" + QString(40, QLatin1Char('x')) + QChar(0x2026) + "' is not a valid integer value"},
+        {"a NUL from a Rich Text \\u0", configLines("{\\rtf1 h\\par 3\\u0?4\\par}"),
+         "'3" + QString(QChar::ReplacementCharacter) + "4' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
