@@ -219,6 +219,7 @@ qint64 RelayDatabase::insert(const QVariantList& values)
     stored.reserve(FieldCount);
     for (int f = 0; f < FieldCount; ++f)
         stored << (f < values.size() ? toStorage(f, values[f]) : QVariant());
+    prepareWrite();
 
     if (!insertStatement_) {
         QStringList marks;
@@ -248,6 +249,7 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
         fields << field;
         stored << toStorage(field, value);
     }
+    prepareWrite();
     // An Overwrite import changes the same fields of record after record: the statement for
     // the last set of fields is kept.
     if (!updateStatement_ || updateFields_ != fields) {
@@ -270,6 +272,7 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
 
 void RelayDatabase::remove(qint64 rowid)
 {
+    prepareWrite();
     QSqlQuery q(connection());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QLatin1String(TableName)));
     q.addBindValue(rowid);
@@ -378,6 +381,12 @@ void RelayDatabase::forEach(const RecordQuery& query,
     }
 }
 
+void RelayDatabase::prepareWrite()
+{
+    if (transactionDepth_ == 0)
+        emit aboutToWrite();
+}
+
 void RelayDatabase::notifyChanged()
 {
     if (transactionDepth_ > 0)
@@ -390,6 +399,8 @@ void RelayDatabase::notifyChanged()
 
 RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
 {
+    if (db_.transactionDepth_ == 0)
+        emit db_.aboutToWrite();
     if (db_.transactionDepth_++ == 0) {
         db_.changedInTransaction_ = false;
         db_.doomed_ = false;
