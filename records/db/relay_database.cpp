@@ -256,7 +256,6 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
         QStringList sets;
         for (int field : fields)
             sets << quoted(field) + QStringLiteral(" = ?");
-        updateStatement_.reset();
         updateStatement_ = std::make_unique<SqliteStatement>(
             connection(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                               .arg(QLatin1String(TableName), sets.join(QLatin1String(", "))));
@@ -399,8 +398,7 @@ void RelayDatabase::notifyChanged()
 
 RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
 {
-    if (db_.transactionDepth_ == 0)
-        emit db_.aboutToWrite();
+    db_.prepareWrite();
     if (db_.transactionDepth_++ == 0) {
         db_.changedInTransaction_ = false;
         db_.doomed_ = false;

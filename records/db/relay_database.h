@@ -6,7 +6,7 @@
 //   date-time  TEXT "yyyy-MM-dd HH:mm:ss.zzz" (sorts and compares exactly; indexed)
 //   text       TEXT as given
 //   number     TEXT: the decimal text it was written with ("0.50" reads back as "0.50"),
-//              checked to be a decimal number on every write
+//              checked to be a decimal number (no blank or line break) on every write
 //   Boolean    INTEGER 0/1; shown and exported as "True"/"False"
 // An empty value is stored as NULL and reads back as "".
 #pragma once
