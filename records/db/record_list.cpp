@@ -17,6 +17,14 @@ RecordList::RecordList(RelayDatabase& db, QObject* parent) : QAbstractTableModel
             reRun();
     });
     connect(&db_, &RelayDatabase::aboutToClose, this, &RecordList::closeList);
+    connect(&db_, &RelayDatabase::aboutToWrite, this, [this] {
+        // The write's change re-runs the list; should it fail, the rows not yet read are read
+        // afresh from where the list stopped.
+        if (cursor_) {
+            cursor_.reset();
+            more_ = true;
+        }
+    });
 }
 
 void RecordList::setRecordQuery(const RecordQuery& query)
@@ -69,6 +77,7 @@ void RecordList::closeList()
 void RecordList::forget()
 {
     cursor_.reset();
+    more_ = false;
     rows_.clear();
     cached_ = {};
     active_ = false;
@@ -79,6 +88,16 @@ void RecordList::forget()
 std::vector<RecordList::Row> RecordList::readBatch()
 {
     std::vector<Row> batch;
+    if (!cursor_ && more_) {
+        more_ = false;
+        try {
+            cursor_ = db_.select(query_, {StampField, SerNoField, TypeField, DescField});
+            for (size_t skip = 0; skip < rows_.size() && cursor_->next(); ++skip) {
+            }
+        } catch (const RecordError&) {
+            cursor_.reset(); // the list ends where it stopped
+        }
+    }
     if (!cursor_)
         return batch;
     while (int(batch.size()) < BatchSize && cursor_->next()) {
@@ -103,7 +122,7 @@ int RecordList::columnCount(const QModelIndex& parent) const
 
 bool RecordList::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && cursor_ != nullptr;
+    return !parent.isValid() && (cursor_ != nullptr || more_);
 }
 
 void RecordList::fetchMore(const QModelIndex& parent)

@@ -71,6 +71,7 @@ private:
     RelayDatabase& db_;
     RecordQuery query_;
     std::unique_ptr<QSqlQuery> cursor_; // forward-only, positioned after the last row fetched
+    bool more_ = false; // the cursor was let go of before the list's last row
     std::vector<Row> rows_;
     mutable RelayRecord cached_; // the last record read by rowid
     bool active_ = false;

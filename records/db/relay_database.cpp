@@ -219,6 +219,7 @@ qint64 RelayDatabase::insert(const QVariantList& values)
     stored.reserve(FieldCount);
     for (int f = 0; f < FieldCount; ++f)
         stored << (f < values.size() ? toStorage(f, values[f]) : QVariant());
+    prepareWrite();
 
     if (!insertStatement_) {
         QStringList marks;
@@ -248,13 +249,13 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
         fields << field;
         stored << toStorage(field, value);
     }
+    prepareWrite();
     // An Overwrite import changes the same fields of record after record: the statement for
     // the last set of fields is kept.
     if (!updateStatement_ || updateFields_ != fields) {
         QStringList sets;
         for (int field : fields)
             sets << quoted(field) + QStringLiteral(" = ?");
-        updateStatement_.reset();
         updateStatement_ = std::make_unique<SqliteStatement>(
             connection(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                               .arg(QLatin1String(TableName), sets.join(QLatin1String(", "))));
@@ -270,6 +271,7 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
 
 void RelayDatabase::remove(qint64 rowid)
 {
+    prepareWrite();
     QSqlQuery q(connection());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QLatin1String(TableName)));
     q.addBindValue(rowid);
@@ -378,6 +380,12 @@ void RelayDatabase::forEach(const RecordQuery& query,
     }
 }
 
+void RelayDatabase::prepareWrite()
+{
+    if (transactionDepth_ == 0)
+        emit aboutToWrite();
+}
+
 void RelayDatabase::notifyChanged()
 {
     if (transactionDepth_ > 0)
@@ -390,6 +398,7 @@ void RelayDatabase::notifyChanged()
 
 RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
 {
+    db_.prepareWrite();
     if (db_.transactionDepth_++ == 0) {
         db_.changedInTransaction_ = false;
         db_.doomed_ = false;

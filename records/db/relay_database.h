@@ -6,7 +6,7 @@
 //   date-time  TEXT "yyyy-MM-dd HH:mm:ss.zzz" (sorts and compares exactly; indexed)
 //   text       TEXT as given
 //   number     TEXT: the decimal text it was written with ("0.50" reads back as "0.50"),
-//              checked to be a decimal number on every write
+//              checked to be a decimal number (no blank or line break) on every write
 //   Boolean    INTEGER 0/1; shown and exported as "True"/"False"
 // An empty value is stored as NULL and reads back as "".
 #pragma once
@@ -189,6 +189,11 @@ public:
 signals:
     // Before the connection closes: record lists let go of their statements.
     void aboutToClose();
+    // Before a write outside a transaction and before a transaction begins: record lists let go
+    // of a statement they read part of. Its read would hold this connection on the file as it
+    // was, and once another program has written since, SQLite refuses this connection the write
+    // lock at once ("database is locked") instead of waiting for it.
+    void aboutToWrite();
     // After every change of the table (insert, update, remove outside a transaction, a
     // committed transaction) and after a rolled-back one: record lists re-run.
     void changed();
@@ -198,6 +203,7 @@ private:
     void checkSchema();
     void exec(const QString& sql);
     void notifyChanged();
+    void prepareWrite(); // aboutToWrite, unless a transaction holds the lock already
     // Commits (store) or rolls back the outermost transaction and tells the record lists.
     // Throws RecordError when the commit fails; the transaction is then rolled back.
     void endTransaction(bool store);

@@ -2,7 +2,10 @@
 
 #include "db/relay_database.h"
 
+#include "clock.h"
+
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace records {
 
@@ -94,9 +97,54 @@ std::optional<std::pair<QDate, QTime>> readNumericStamp(QStringView t)
     return std::make_pair(date, time);
 }
 
+// `format` with its two-digit year "yy" written "yyyy"; empty when it has no two-digit year.
+QString withFourDigitYear(const QString& format)
+{
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    if (!format.contains(twoDigitYear))
+        return {};
+    return QString(format).replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
+// Qt reads a two-digit year as one of 1900 to 1999; a user means the year of that ending that
+// lies within 50 years of today (the earlier one when both do).
+QDate inNearestCentury(QDate d)
+{
+    const int today = suite::Clock::now().date().year();
+    int year = today - today % 100 + d.year() % 100;
+    if (year > today + 49)
+        year -= 100;
+    else if (year < today - 50)
+        year += 100;
+    return QDate(year, d.month(), d.day());
+}
+
+// The locale's short date and time format, or its short date format alone, each with its
+// year written in two digits or in four.
+std::optional<std::pair<QDate, QTime>> readShortFormat(const QString& text, const QLocale& locale)
+{
+    for (const bool withTime : {true, false}) {
+        const QString format = withTime ? locale.dateTimeFormat(QLocale::ShortFormat)
+                                        : locale.dateFormat(QLocale::ShortFormat);
+        const QString forms[] = {format, withFourDigitYear(format)};
+        const bool twoDigitYear = !forms[1].isEmpty();
+        for (int i = 0; i < 2; ++i) {
+            if (forms[i].isEmpty())
+                continue;
+            const QDateTime t = withTime ? locale.toDateTime(text, forms[i])
+                                         : QDateTime(locale.toDate(text, forms[i]), QTime(0, 0));
+            if (!t.isValid())
+                continue;
+            const QDate date = i == 0 && twoDigitYear ? inNearestCentury(t.date()) : t.date();
+            return std::make_pair(date, t.time());
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::pair<QDate, QTime>> readWallClock(const QString& input)
+std::optional<std::pair<QDate, QTime>> readWallClock(const QString& input, const QLocale& locale)
 {
     const QString text = input.trimmed();
     if (text.isEmpty())
@@ -112,14 +160,9 @@ std::optional<std::pair<QDate, QTime>> readWallClock(const QString& input)
             return std::make_pair(t.date(), t.time());
     }
     t = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QLocale::system().toDateTime(text, QLocale::ShortFormat);
     if (t.isValid())
         return std::make_pair(t.date(), t.time());
-    const QDate d = QLocale::system().toDate(text, QLocale::ShortFormat);
-    if (d.isValid())
-        return std::make_pair(d, QTime(0, 0));
-    return std::nullopt;
+    return readShortFormat(text, locale);
 }
 
 int importTotal(const CsvDocument& doc, bool headingLine)
@@ -140,9 +183,9 @@ int importProgress(int r, int rows)
     return int(q);
 }
 
-QDateTime parseImportDateTime(const QString& input)
+QDateTime parseImportDateTime(const QString& input, const QLocale& locale)
 {
-    const auto wall = readWallClock(input);
+    const auto wall = readWallClock(input, locale);
     return wall ? QDateTime(wall->first, wall->second) : QDateTime();
 }
 

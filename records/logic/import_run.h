@@ -9,6 +9,7 @@
 #include "csv_reader.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -41,10 +42,14 @@ int importTotal(const CsvDocument& doc, bool headingLine);
 int importProgress(int r, int rows);
 
 // A date and time as the export writes it ("2024/03/05 14:07:09"), as ISO 8601 or the stored
-// form, or in the system's short date and time format; invalid when it is none of them.
-QDateTime parseImportDateTime(const QString& text);
+// form, or in the short date and time format (or short date format) of `locale`, the system's
+// by default; invalid when it is none of them. A two-digit year there is the year within 50
+// years of today (suite::Clock) that ends in those digits; the same form with a four-digit year
+// is taken too.
+QDateTime parseImportDateTime(const QString& text, const QLocale& locale = QLocale::system());
 // The same as the date and time of day written, with no time zone applied.
-std::optional<std::pair<QDate, QTime>> readWallClock(const QString& text);
+std::optional<std::pair<QDate, QTime>> readWallClock(const QString& text,
+                                                     const QLocale& locale = QLocale::system());
 
 // Called after each stored row with the record's number (1 to importTotal) and the progress.
 using ImportProgressFn = std::function<void(int record, int percent)>;

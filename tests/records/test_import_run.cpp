@@ -2,6 +2,8 @@
 #include "import_fixture.h"
 #include "logic/import_run.h"
 
+#include "clock.h"
+
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -184,6 +186,46 @@ TEST(ImportRun, DateTimeForms)
     EXPECT_EQ(parseImportDateTime(local).date(), want.date()) << local.toStdString();
     for (const char* text : {"", "yesterday", "2024/13/05 10:00:00", "2024/02/30"})
         EXPECT_FALSE(parseImportDateTime(QString::fromLatin1(text)).isValid()) << text;
+}
+
+TEST(ImportRun, TwoDigitYearIsWithinFiftyYearsOfToday)
+{
+    struct Case {
+        const char* locale;
+        int today; // the year the clock shows
+        const char* text;
+        QDateTime want;
+    };
+    const auto at = [](int y, int mo, int d, int h = 0, int mi = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi));
+    };
+    const Case cases[] = {
+        {"de_DE", 2026, "05.03.24 14:07", at(2024, 3, 5, 14, 7)},
+        {"de_DE", 2026, "05.03.99 14:07", at(1999, 3, 5, 14, 7)},
+        {"de_DE", 2026, "05.03.2024 14:07", at(2024, 3, 5, 14, 7)},
+        {"de_DE", 2026, "05.03.1924 14:07", at(1924, 3, 5, 14, 7)},
+        {"de_DE", 2026, "05.03.24", at(2024, 3, 5)},
+        {"de_DE", 2026, "05.03.2024", at(2024, 3, 5)},
+        {"de_DE", 2026, "29.02.24 08:00", at(2024, 2, 29, 8)},
+        {"de_DE", 2026, "01.01.75 00:00", at(2075, 1, 1)},
+        {"de_DE", 2026, "01.01.76 00:00", at(1976, 1, 1)}, // 50 years either way: the past
+        {"de_DE", 2080, "05.03.24 14:07", at(2124, 3, 5, 14, 7)},
+        {"de_DE", 1990, "05.03.24 14:07", at(2024, 3, 5, 14, 7)},
+        {"de_DE", 1990, "05.03.60 14:07", at(1960, 3, 5, 14, 7)},
+        {"en_US", 2026, "3/5/24 2:07 PM", at(2024, 3, 5, 14, 7)},
+        {"en_US", 2026, "3/5/99 2:07 AM", at(1999, 3, 5, 2, 7)},
+        {"en_US", 2026, "3/5/2024 2:07 PM", at(2024, 3, 5, 14, 7)},
+        {"en_US", 2026, "3/5/24", at(2024, 3, 5)},
+    };
+    for (const Case& c : cases) {
+        suite::Clock::set(QDateTime(QDate(c.today, 12, 17), QTime(18, 0)));
+        EXPECT_EQ(parseImportDateTime(QString::fromLatin1(c.text), QLocale(c.locale)), c.want)
+            << c.locale << " " << c.text << " in " << c.today;
+    }
+    suite::Clock::set(std::nullopt);
+    for (const char* text : {"05.03.2024 25:07", "31.02.24 10:00", "05.03.224 14:07"})
+        EXPECT_FALSE(parseImportDateTime(QString::fromLatin1(text), QLocale("de_DE")).isValid())
+            << text;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Several programs writing one record file at once: a write waits for another program's lock,
-// and saves made at the same moment keep their stamps unique. The other programs are forked
+// saves made at the same moment keep their stamps unique, and a list that is read in part does
+// not keep its connection from writing. The other programs are forked
 // children with connections of their own.
+#include "db/record_list.h"
 #include "db/relay_database.h"
 #include "logic/save_values.h"
 
@@ -142,4 +144,34 @@ TEST_F(SeveralWriters, SavesAtTheSameMomentKeepTheirStampsUnique)
     });
     EXPECT_EQ(records, Writers * Saves);
     EXPECT_EQ(stamps.size(), Writers * Saves);
+}
+
+TEST_F(SeveralWriters, OpenListDoesNotStopTheNextWrite)
+{
+    RelayDatabase db(QStringLiteral("list"));
+    db.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    {
+        RelayDatabase::Transaction t(db);
+        for (int i = 0; i < 600; ++i)
+            db.insert(recordAt(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i), "x"));
+        t.commit();
+    }
+    RecordList list(db);
+    list.setRecordQuery({});
+    ASSERT_LT(list.rowCount(), 600); // part read: its statement stays open
+    RelayDatabase other(QStringLiteral("other"));
+    other.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    other.insert(recordAt(QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QStringLiteral("other")));
+    EXPECT_NO_THROW(saveRecord(db, recordAt(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "ours")));
+    EXPECT_EQ(list.recordCount(), 602);
+    EXPECT_EQ(list.current().text(1), "ours");
+
+    // A write that fails after the list let go of its statement: the list reads on from where
+    // it stopped.
+    ASSERT_LT(list.rowCount(), 602);
+    emit db.aboutToWrite();
+    list.setCurrentRow(601);
+    EXPECT_EQ(list.currentRow(), 601);
+    EXPECT_EQ(list.current().stamp(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(list.rowidAt(256), list.rowidAt(255) - 1);
 }
