@@ -1,6 +1,7 @@
 // The serial link seam: what the programs need of a serial port. Logic code talks to a
 // SerialLink; the programs use QtSerialLink, tests use FakeSerialLink. Notifications (received)
-// run on the thread that owns the link, one at a time, never inside a call the program made.
+// run on the thread that owns the link, one at a time, never inside a call the program made:
+// a handler that runs the event loop does not get the next arrival until it has returned.
 #pragma once
 
 #include <QByteArray>

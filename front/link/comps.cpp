@@ -244,10 +244,12 @@ void TComps::Timer1Timer()
 
 void TComps::Timer2Timer()
 {
-    if (state_.LinkAlive)
+    if (state_.LinkAlive) {
         state_.LinkAlive = false;
-    else
+    } else {
+        state_.Connected = false;
         emit linkLost();
+    }
 }
 
 void TComps::Timer3Timer()
@@ -308,8 +310,10 @@ void TComps::configure()
             case Handler::Prosess: {
                 const auto d = take<3>(text);
                 state_.Prosess.Decode(letter, d[0], d[1], d[2]);
-                if (number == 1)
+                if (number == 1) {
+                    state_.Connected = true;
                     emit actualDataSeen(text.toByteArray());
+                }
                 break;
             }
             case Handler::ProsessCalib: {
@@ -402,6 +406,7 @@ void TComps::configure()
             }
             if (alive) {
                 state_.LinkAlive = true;
+                state_.LastRead = suite::Clock::now();
                 emit linkAlive();
             }
         };

@@ -10,6 +10,7 @@
 #include "relay/rtc.h"
 #include "relay/settings.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace zkfront {
@@ -42,6 +43,11 @@ struct MainState {
     bool SiteToolMode = false;
     int Page = 0; // notebook page shown; the window keeps it current
     bool ProfiSendEnabled = false;
+
+    // "Connected!" is shown: actual values came since the watchdog last found the link silent.
+    bool Connected = false;
+    // When a reply group last began; invalid before the first.
+    QDateTime LastRead;
 };
 
 } // namespace zkfront

@@ -6,6 +6,18 @@
 
 namespace records {
 
+QString notConnectedQuestion(const zkfront::MainState& state)
+{
+    if (state.Connected)
+        return {};
+    if (!state.LastRead.isValid())
+        return QStringLiteral("ZkFront is not connected: no values have been read from the "
+                              "relay. Save them anyway?");
+    return QStringLiteral("ZkFront is not connected: these values were read at %1. Save them "
+                          "anyway?")
+        .arg(state.LastRead.toString(QStringLiteral("HH:mm:ss")));
+}
+
 QVariantList saveValues(const zkfront::MainState& state, const ShownValues& shown,
                         const QDateTime& now)
 {

@@ -36,6 +36,11 @@ struct ShownValues {
 QVariantList saveValues(const zkfront::MainState& state, const ShownValues& shown,
                         const QDateTime& now);
 
+// What the save asks before it stores values while ZkFront is not connected (the window does
+// not show "Connected!"): the values are then only the last ones read, at the time it names.
+// Empty while connected: the save then asks nothing.
+QString notConnectedQuestion(const zkfront::MainState& state);
+
 // Inserts `values` as one new record with its stamp (value 0) moved on by one millisecond
 // while a record already holds it, so every record's stamp stays unique. Returns the rowid;
 // throws RecordError (nothing stored) when the database refuses a value.
