@@ -1,6 +1,6 @@
 #include "init_dat.h"
 
-#include "text_decode.h"
+#include "windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@ namespace pollsim {
 TabText parseTabText(const QByteArray& data)
 {
     TabText out;
-    const QStringList lines = decodeText(data).split(QLatin1Char('\n'));
+    const QStringList lines = suite::decodeUtf8OrWindows1252(data).split(QLatin1Char('\n'));
     for (int row = 0; row < lines.size(); ++row) {
         QStringView line = lines[row];
         if (line.endsWith(QLatin1Char('\r')))

@@ -24,7 +24,7 @@ struct TabText {
 };
 
 // Splits `data` by the rule above. The text is UTF-8 when it is valid UTF-8, else Windows-1252
-// (logic/text_decode.h). A CR before the line end (a file written on DOS) is not part of the last
+// (common/windows1252.h). A CR before the line end (a file written on DOS) is not part of the last
 // field.
 TabText parseTabText(const QByteArray& data);
 

@@ -3,7 +3,7 @@
 #include "int_text.h"
 #include "multi_poll.h"
 #include "rtf.h"
-#include "text_decode.h"
+#include "windows1252.h"
 
 #include <cstring>
 
@@ -53,7 +53,7 @@ QStringList configLines(const QByteArray& bytes)
     } catch (const RtfBroken& e) {
         throw Refusal(notAConfigFile(e.text()));
     }
-    return splitLines(decodeText(bytes));
+    return splitLines(suite::decodeUtf8OrWindows1252(bytes));
 }
 
 QByteArray configToRtf(const QStringList& lines)

@@ -1,6 +1,6 @@
 #include "rtf.h"
 
-#include "text_decode.h"
+#include "windows1252.h"
 
 #include <array>
 #include <vector>
@@ -96,7 +96,7 @@ public:
             } else if (c == '\r' || c == '\n') {
                 // Line breaks in the file carry no text.
             } else {
-                put(state, fromWindows1252(static_cast<unsigned char>(c)));
+                put(state, suite::fromWindows1252(static_cast<unsigned char>(c)));
             }
         }
         return text_;
@@ -146,7 +146,7 @@ private:
                 throw RtfBroken(QStringLiteral("line %1 has a \\' escape without two hex digits")
                                     .arg(lineAt(i_ - 2)));
             i_ += 2;
-            put(state, fromWindows1252(static_cast<unsigned char>(hi * 16 + lo)));
+            put(state, suite::fromWindows1252(static_cast<unsigned char>(hi * 16 + lo)));
             break;
         }
         case '*':
@@ -248,7 +248,7 @@ QByteArray textToRtf(const QString& text)
             out += '\\' + QByteArray(1, char(u));
         else if (u >= 0x20 && u < 0x7F)
             out += char(u);
-        else if (const int b = toWindows1252(ch); b >= 0x80)
+        else if (const int b = suite::toWindows1252(u); b >= 0x80)
             out += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
         else
             out += "\\u" + QByteArray::number(qint16(u)) + '?';

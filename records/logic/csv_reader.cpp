@@ -1,6 +1,6 @@
 #include "csv_reader.h"
 
-#include <QStringDecoder>
+#include "windows1252.h"
 
 namespace records {
 
@@ -143,17 +143,7 @@ QStringList splitDelimitedLine(const QString& line, QChar delimiter)
 
 QString decodeImportText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    text.resize(bytes.size());
-    QChar* out = text.data();
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        *out++ = (u >= 0x80 && u < 0xA0) ? QChar(cp1252High[u - 0x80]) : QChar(u);
-    }
-    return text;
+    return suite::decodeUtf8OrWindows1252(bytes);
 }
 
 void CsvDocument::clear()

@@ -1,17 +1,12 @@
 #include "export_encoding.h"
 
+#include "windows1252.h"
+
 #include <QFileDevice>
 
 namespace records {
 
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the character set leaves the byte unassigned.
-constexpr char16_t High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // Walks the code points of a UTF-16 text; an unpaired surrogate counts as U+FFFD.
 template <typename F> void forEachCodePoint(QStringView text, F f)
@@ -32,23 +27,11 @@ template <typename F> void forEachCodePoint(QStringView text, F f)
 
 } // namespace
 
-int ansiByte(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return int(c);
-    if (c > 0xFFFF || c == 0)
-        return -1;
-    for (int i = 0; i < 32; ++i)
-        if (High[i] == c)
-            return 0x80 + i;
-    return -1;
-}
-
 bool ansiHolds(QStringView text)
 {
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c >= 0x80 && (c < 0xA0 || c > 0xFF) && ansiByte(c) < 0)
+        if (c >= 0x80 && (c < 0xA0 || c > 0xFF) && suite::toWindows1252(c) < 0)
             return false;
     }
     return true;
@@ -72,7 +55,7 @@ void appendEncoded(QByteArray& out, QStringView text, Charset charset)
     }
     if (charset == Charset::Ansi) {
         forEachCodePoint(text, [&](char32_t c) {
-            const int b = ansiByte(c);
+            const int b = suite::toWindows1252(c);
             out.append(b < 0 ? '?' : char(b));
         });
         return;

@@ -11,8 +11,6 @@
 
 namespace records {
 
-// The Windows-1252 byte of a character, or -1 when the character set has none.
-int ansiByte(char32_t c);
 // Whether every character of `text` has a Windows-1252 byte.
 bool ansiHolds(QStringView text);
 // Appends `text` to `out` in `charset`; a character Windows-1252 cannot hold becomes "?".

@@ -2,6 +2,7 @@
 // published description.
 #include "export_encoding.h"
 #include "export_writers.h"
+#include "windows1252.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ QString rtfText(const QString& v)
         } else if (u >= 0x80) {
             // Letters of the document's code page as \'xx; others as \uN (a signed 16-bit
             // number) followed by "?" as \'3f for readers without Unicode.
-            const int b = ansiByte(u);
+            const int b = suite::toWindows1252(u);
             if (b >= 0)
                 s += QStringLiteral("\\'%1").arg(b, 2, 16, QLatin1Char('0'));
             else

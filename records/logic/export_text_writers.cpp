@@ -1,6 +1,7 @@
 // Delimited text, the clipboard, HTML, XML and SQL.
 #include "export_encoding.h"
 #include "export_writers.h"
+#include "windows1252.h"
 
 #include <QBuffer>
 
@@ -111,7 +112,7 @@ QString escapeMarkup(const QString& v, Charset charset, bool quotes)
                 char32_t cp = c.unicode();
                 if (c.isHighSurrogate() && i + 1 < v.size() && v[i + 1].isLowSurrogate())
                     cp = QChar::surrogateToUcs4(c, v[++i]);
-                if (cp <= 0xFFFF && ansiByte(cp) >= 0)
+                if (cp <= 0xFFFF && suite::toWindows1252(cp) >= 0)
                     s += c;
                 else
                     s += QStringLiteral("&#%1;").arg(uint(cp));
