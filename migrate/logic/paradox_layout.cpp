@@ -115,10 +115,11 @@ ParadoxLayout readParadoxLayout(const uchar* file, qint64 size)
         const int declared = file[fieldInfo + 2 * i + 1];
         const int bytes = recordBytes(type, declared);
         if (bytes < 0)
-            damaged(QStringLiteral("field %1 declares a length (%2) that does not fit its type (%3)")
-                        .arg(i + 1)
-                        .arg(declared)
-                        .arg(type));
+            damaged(
+                QStringLiteral("field %1 declares a length (%2) that does not fit its type (%3)")
+                    .arg(i + 1)
+                    .arg(declared)
+                    .arg(type));
         t.fields.push_back({type, bytes, type == pxfBCD ? declared : 0});
         sum += bytes;
     }
@@ -168,8 +169,8 @@ std::vector<const char*> paradoxRecords(const uchar* file, qint64 size, const Pa
                 qint64(records.size()) + n > t.recordCount)
                 damaged(QStringLiteral("data block %1 is damaged").arg(block));
             for (qint64 i = 0; i < n; ++i)
-                records.push_back(reinterpret_cast<const char*>(b + BlockHeadSize +
-                                                                i * t.recordSize));
+                records.push_back(
+                    reinterpret_cast<const char*>(b + BlockHeadSize + i * t.recordSize));
         }
         previous = block;
         block = le16(b);

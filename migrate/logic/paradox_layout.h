@@ -36,6 +36,7 @@ ParadoxLayout readParadoxLayout(const uchar* file, qint64 size);
 // from the first: every block lies in the file and is visited once, and the records counted in
 // the blocks are the header's count. Throws SourceError with the
 // reason.
-std::vector<const char*> paradoxRecords(const uchar* file, qint64 size, const ParadoxLayout& layout);
+std::vector<const char*> paradoxRecords(const uchar* file, qint64 size,
+                                        const ParadoxLayout& layout);
 
 } // namespace recmigrate

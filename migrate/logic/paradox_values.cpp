@@ -34,10 +34,11 @@ double bcdValue(const uchar* p, int decimals, const QString& field)
     const bool negative = !(p[0] & 0x80);
     const int scale = p[0] & 0x3F;
     if (scale > Digits)
-        throw SourceError(QStringLiteral("%1 holds a BCD value of %2 decimals, more than its %3 digits")
-                              .arg(field)
-                              .arg(scale)
-                              .arg(Digits));
+        throw SourceError(
+            QStringLiteral("%1 holds a BCD value of %2 decimals, more than its %3 digits")
+                .arg(field)
+                .arg(scale)
+                .arg(Digits));
     const int end = Digits - scale + std::min(scale, decimals);
     QByteArray text = negative ? "-" : "";
     for (int k = 0; k < end; ++k) {

@@ -63,7 +63,8 @@ public:
         blocksStart_ = layout.headerSize;
         // Each block sought a few times over.
         budget_ = 16 + 8 * qint64(layout.fileBlocks);
-        fp_ = fopencookie(this, "rb", {&GuardedStream::read, nullptr, &GuardedStream::seek, nullptr});
+        fp_ =
+            fopencookie(this, "rb", {&GuardedStream::read, nullptr, &GuardedStream::seek, nullptr});
         if (fp_)
             std::setvbuf(fp_, nullptr, _IOFBF, size_t(layout.blockSize));
         return fp_ != nullptr;
@@ -146,7 +147,7 @@ struct SourceTable::Impl {
     pxdoc_t* doc = nullptr;
     QString pxError; // last error pxlib reported
     std::vector<FieldInfo> fields;
-    QHash<QString, int> columns;   // lower-case name -> column
+    QHash<QString, int> columns; // lower-case name -> column
     ParadoxLayout layout;
     GuardedStream stream;
     std::vector<const char*> rows; // records in R_LastUpdate order
@@ -192,8 +193,9 @@ void SourceTable::Impl::open()
     if (size > 0)
         map = file.map(0, size, QFileDevice::MapPrivateOption);
     if (!map)
-        fail(size == 0 ? QStringLiteral("the file is empty")
-                       : QStringLiteral("cannot be mapped into memory (%1)").arg(file.errorString()));
+        fail(size == 0
+                 ? QStringLiteral("the file is empty")
+                 : QStringLiteral("cannot be mapped into memory (%1)").arg(file.errorString()));
 
     // pxlib trusts the header and the block chain; both are checked here first.
     std::vector<const char*> records;
@@ -212,8 +214,10 @@ void SourceTable::Impl::open()
         fail(QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
     const int opened = PX_open_fp(doc, stream.fp());
     stream.endOfOpen();
+    if (opened < 0) // pxlib frees its block index when its walk fails, but keeps the pointer
+        doc->px_indexdata = nullptr;
     if (stream.exhausted())
-        fail(QStringLiteral("its data blocks form a loop"));
+        fail(QStringLiteral("its encrypted data blocks do not decrypt to a chain of blocks"));
     if (opened < 0)
         fail(QStringLiteral("not a Paradox table (%1)").arg(pxError));
     readFields();
