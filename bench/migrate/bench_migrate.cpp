@@ -164,10 +164,10 @@ void BM_MigrateIntoFullDatabase(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MigrateIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MigrateIntoFullDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteShellImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MigrateIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MigrateIntoFullDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SqliteShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
