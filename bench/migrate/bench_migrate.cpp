@@ -1,29 +1,26 @@
 // Migration speed: 100,000 generated relay rows over ten years, in a Paradox table written with
 // pxlib, migrated into an empty record database and into one that already holds them (so every
 // first candidate stamp is taken and the search probes the destination again and again).
-// Reports rows per second (items_per_second); opening the source table is part of the time.
+// Reports rows per second (items_per_second); opening the source table is part of the time. For
+// scale, the sqlite3 shell's .import of the same rows as CSV, in the same run.
 //
-// Writing the table takes pxlib some seconds; it is written once per run into memory and then
-// to a temporary folder.
+// Writing the table takes pxlib some seconds; it is written once per run.
 #include "db/fields.h"
 #include "db/relay_database.h"
 #include "logic/migration.h"
 #include "logic/source_table.h"
+#include "relay_table_writer.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-
-extern "C" {
-#include <paradox.h>
-}
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <cstdlib>
 
 namespace {
 
@@ -40,89 +37,14 @@ QString sourcePath()
     return folder().filePath(QStringLiteral("Relay.DB"));
 }
 
-// One relay row of every field; row i is dated so that 100,000 rows span ten years.
-void writeSource()
-{
-    pxdoc_t* doc = PX_new();
-    const int n = records::PositionalFieldCount;
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * n, "fields"));
-    std::vector<int> offsets;
-    int offset = 0;
-    for (int i = 0; i < n; ++i) {
-        const records::Field& f = records::fields()[size_t(i)];
-        fields[i].px_fname = PX_strdup(doc, f.name);
-        fields[i].px_fdc = 0;
-        switch (f.kind) {
-        case records::Kind::DateTime:
-            fields[i].px_ftype = pxfTimestamp, fields[i].px_flen = 8;
-            break;
-        case records::Kind::Text:
-            fields[i].px_ftype = pxfAlpha, fields[i].px_flen = 30;
-            break;
-        case records::Kind::Boolean:
-            fields[i].px_ftype = pxfLogical, fields[i].px_flen = 1;
-            break;
-        case records::Kind::Number:
-            fields[i].px_ftype = pxfNumber, fields[i].px_flen = 8;
-            break;
-        }
-        offsets.push_back(offset);
-        offset += fields[i].px_flen;
-    }
-    // pxlib's writer seeks and reads back for every record: on a memory stream that costs
-    // seconds instead of minutes.
-    // Blocks are not filled to the last byte: twice the records' size is room enough.
-    std::vector<char> memory(2 * size_t(Rows) * size_t(offset) + (1u << 20));
-    FILE* stream = fmemopen(memory.data(), memory.size(), "w+");
-    if (PX_create_fp(doc, fields, n, stream, pxfFileTypNonIndexDB) < 0)
-        std::abort();
-    PX_set_value(doc, "codepage", 1252);
-    std::vector<char> record(size_t(PX_get_recordsize(doc)));
-    const QDate first(1995, 1, 1);
-    const qint64 days = first.daysTo(first.addYears(10));
-    for (int r = 0; r < Rows; ++r) {
-        std::fill(record.begin(), record.end(), 0);
-        for (int i = 0; i < n; ++i) {
-            char* p = record.data() + offsets[size_t(i)];
-            const int len = fields[i].px_flen;
-            switch (fields[i].px_ftype) {
-            case pxfTimestamp: {
-                const qint64 day = first.addDays(qint64(r) * days / Rows).toJulianDay() - 1721425;
-                PX_put_data_double(doc, p, len, double(day) * 86400000.0 + 9 * 3600000.0);
-                break;
-            }
-            case pxfAlpha: {
-                QByteArray text = i == 1 ? "ZK" + QByteArray::number(100000 + r)
-                                         : "Value " + QByteArray::number(i);
-                PX_put_data_alpha(doc, p, len, text.data());
-                break;
-            }
-            case pxfLogical:
-                PX_put_data_byte(doc, p, len, char((r + i) % 2));
-                break;
-            default:
-                PX_put_data_double(doc, p, len, (r % 1000) * 0.25 + i);
-                break;
-            }
-        }
-        if (PX_put_recordn(doc, record.data(), r) < 0)
-            std::abort();
-    }
-    PX_close(doc);
-    std::fflush(stream);
-    std::fseek(stream, 0, SEEK_END);
-    const long size = std::ftell(stream);
-    std::fclose(stream);
-    PX_delete(doc);
-    QFile out(sourcePath());
-    if (!out.open(QIODevice::WriteOnly) || out.write(memory.data(), size) != size)
-        std::abort();
-}
-
 const QString& source()
 {
     static const QString path = [] {
-        writeSource();
+        // 100,000 rows over ten years.
+        const QDate first(1995, 1, 1);
+        if (!paradox_writer::writeRelayTable(sourcePath(), Rows, first,
+                                             int(first.daysTo(first.addYears(10)))))
+            std::abort();
         return sourcePath();
     }();
     return path;
@@ -182,6 +104,55 @@ void BM_ReadSource(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+// The same rows as CSV with a heading line, values as the source gives them, written once.
+const QString& sourceCsv()
+{
+    static const QString path = [] {
+        const QString p = folder().filePath(QStringLiteral("Relay.csv"));
+        const recmigrate::SourceTable table(source());
+        QByteArray out = table.fieldNames().join(u',').toUtf8() + '\n';
+        for (int r = 0; r < table.rowCount(); ++r) {
+            for (int c = 0; c < table.columnCount(); ++c) {
+                if (c)
+                    out += ',';
+                out += '"' + table.displayText(r, c).toUtf8().replace('"', "\"\"") + '"';
+            }
+            out += '\n';
+        }
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+            std::abort();
+        return p;
+    }();
+    return path;
+}
+
+// For scale: the sqlite3 shell's own .import of the same rows into a new database file.
+void BM_SqliteShellImport(benchmark::State& state)
+{
+    const QString csv = sourceCsv();
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        state.SkipWithError("sqlite3 shell not installed");
+        return;
+    }
+    int run = 0;
+    for (auto _ : state) {
+        const QString dest = folder().filePath(QStringLiteral("shell-%1.sqlite").arg(run++));
+        QProcess p;
+        p.start(shell, {dest});
+        p.write(QStringLiteral(".mode csv\n.import '%1' Relay10\n").arg(csv).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            state.SkipWithError(p.readAllStandardError().constData());
+        state.PauseTiming();
+        QFile::remove(dest);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 void BM_MigrateIntoEmptyDatabase(benchmark::State& state)
 {
     migrate(state, false);
@@ -193,9 +164,10 @@ void BM_MigrateIntoFullDatabase(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MigrateIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MigrateIntoFullDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MigrateIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MigrateIntoFullDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SqliteShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -3,6 +3,11 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include "source_rows.h"
+
+#include <QByteArray>
+
+#include <algorithm>
 #include <cmath>
 
 namespace recmigrate {
@@ -21,6 +26,35 @@ QString numberText(double value)
     if (std::abs(value) < 1e15 && std::trunc(value) == value)
         return QString::number(qint64(value));
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+double bcdValue(const uchar* p, int decimals, const QString& field)
+{
+    constexpr int Digits = 32;
+    const bool negative = !(p[0] & 0x80);
+    const int scale = p[0] & 0x3F;
+    if (scale > Digits)
+        throw SourceError(
+            QStringLiteral("%1 holds a BCD value of %2 decimals, more than its %3 digits")
+                .arg(field)
+                .arg(scale)
+                .arg(Digits));
+    const int end = Digits - scale + std::min(scale, decimals);
+    QByteArray text = negative ? "-" : "";
+    for (int k = 0; k < end; ++k) {
+        const uchar byte = p[1 + k / 2];
+        int digit = k % 2 ? byte & 0x0F : byte >> 4;
+        if (negative)
+            digit ^= 0x0F;
+        if (digit > 9)
+            throw SourceError(QStringLiteral("%1 holds a BCD value with a non-digit (%2)")
+                                  .arg(field)
+                                  .arg(digit, 0, 16));
+        if (k == Digits - scale)
+            text += '.';
+        text += char('0' + digit);
+    }
+    return text.toDouble(); // digits, a sign and a point only: always a number
 }
 
 QDateTime dateFromParadox(long days)

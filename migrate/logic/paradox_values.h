@@ -10,6 +10,12 @@ namespace recmigrate {
 // (1.05 gives "1.05", 1e-5 gives "0.00001"; both zeros give "0").
 QString numberText(double value);
 
+// A BCD value: a sign and scale byte, then 32 digits, the last `scale` of them after the point
+// (negative values store each digit's complement). Only the first `decimals` digits after the
+// point count, as the field declares them: a table of the original engine may carry stray digits
+// beyond them. Throws SourceError, naming `field`, when a digit that counts is no digit.
+double bcdValue(const uchar* p, int decimals, const QString& field);
+
 // Paradox counts dates in days with 1 January of the year 1 as day 1; time stamps in
 // milliseconds from the start of that count. Both give date-times in UTC, so no daylight-saving
 // gap moves a time of day. An out-of-range value gives an invalid date-time.

@@ -1,5 +1,6 @@
 #include "source_table.h"
 
+#include "paradox_layout.h"
 #include "paradox_values.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@ extern "C" {
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -38,9 +41,94 @@ bool allZero(const char* p, int n)
     return true;
 }
 
-quint16 le16(const uchar* p)
+// pxlib reads the table through this stream over the mapped file. While pxlib opens the table
+// the stream allows only so many seeks into the data blocks: pxlib's walk of the block chain at
+// open follows each block's link without bound, and when the blocks are encrypted the chain check
+// cannot vouch for it beforehand. A refused seek makes pxlib's walk fail, and the open with it.
+class GuardedStream {
+public:
+    GuardedStream() = default;
+    GuardedStream(const GuardedStream&) = delete;
+    GuardedStream& operator=(const GuardedStream&) = delete;
+    ~GuardedStream()
+    {
+        if (fp_)
+            std::fclose(fp_);
+    }
+
+    bool open(const uchar* data, qint64 size, const ParadoxLayout& layout)
+    {
+        data_ = data;
+        size_ = size;
+        blocksStart_ = layout.headerSize;
+        // Each block sought a few times over.
+        budget_ = 16 + 8 * qint64(layout.fileBlocks);
+        fp_ =
+            fopencookie(this, "rb", {&GuardedStream::read, nullptr, &GuardedStream::seek, nullptr});
+        if (fp_)
+            std::setvbuf(fp_, nullptr, _IOFBF, size_t(layout.blockSize));
+        return fp_ != nullptr;
+    }
+    FILE* fp() const { return fp_; }
+    void endOfOpen() { budget_ = std::numeric_limits<qint64>::max(); }
+    bool exhausted() const { return exhausted_; }
+
+private:
+    // Only seeks into the data blocks count.
+    bool spend(qint64 at)
+    {
+        if (at < blocksStart_ || budget_ > 0) {
+            budget_ -= at >= blocksStart_;
+            return true;
+        }
+        exhausted_ = true;
+        return false;
+    }
+    static ssize_t read(void* cookie, char* buf, size_t n)
+    {
+        auto* s = static_cast<GuardedStream*>(cookie);
+        const qint64 left = std::max<qint64>(0, s->size_ - s->pos_);
+        const auto count = qint64(std::min<size_t>(n, size_t(left)));
+        if (count > 0)
+            std::memcpy(buf, s->data_ + s->pos_, size_t(count));
+        s->pos_ += count;
+        return ssize_t(count);
+    }
+    static int seek(void* cookie, off64_t* offset, int whence)
+    {
+        auto* s = static_cast<GuardedStream*>(cookie);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos_ : s->size_;
+        const qint64 to = base + *offset;
+        const bool tell = whence == SEEK_CUR && *offset == 0;
+        if (to < 0 || (!tell && !s->spend(to)))
+            return -1;
+        s->pos_ = to;
+        *offset = to;
+        return 0;
+    }
+
+    const uchar* data_ = nullptr;
+    qint64 size_ = 0;
+    qint64 pos_ = 0;
+    qint64 blocksStart_ = 0;
+    qint64 budget_ = 0;
+    bool exhausted_ = false;
+    FILE* fp_ = nullptr;
+};
+
+// Allocations of pxlib come zeroed: its block index is allocated for every block of the file but
+// filled only for the blocks of the chain, and the rest must read as no block.
+void* zeroedAlloc(pxdoc_t*, size_t size, const char*)
 {
-    return quint16(p[0] | (p[1] << 8));
+    return std::calloc(1, size);
+}
+void* pxRealloc(pxdoc_t*, void* p, size_t size, const char*)
+{
+    return std::realloc(p, size);
+}
+void pxFree(pxdoc_t*, void* p)
+{
+    std::free(p);
 }
 
 void bootPxlib()
@@ -59,7 +147,9 @@ struct SourceTable::Impl {
     pxdoc_t* doc = nullptr;
     QString pxError; // last error pxlib reported
     std::vector<FieldInfo> fields;
-    QHash<QString, int> columns;   // lower-case name -> column
+    QHash<QString, int> columns; // lower-case name -> column
+    ParadoxLayout layout;
+    GuardedStream stream;
     std::vector<const char*> rows; // records in R_LastUpdate order
     QByteArray copied;             // the records of an encrypted table, decrypted by pxlib
     iconv_t toUtf8 = iconv_t(-1);
@@ -88,7 +178,7 @@ struct SourceTable::Impl {
 
     void open();
     void readFields();
-    std::vector<const char*> recordsInFileOrder();
+    std::vector<const char*> decryptedRecords();
     void sortRows(std::vector<const char*> records);
     QString text(const char* p, int n) const;
 };
@@ -100,49 +190,66 @@ void SourceTable::Impl::open()
     if (!file.open(QIODevice::ReadOnly))
         fail(file.errorString());
     size = file.size();
-    doc = PX_new3(&Impl::onPxError, nullptr, nullptr, nullptr, this);
+    if (size > 0)
+        map = file.map(0, size, QFileDevice::MapPrivateOption);
+    if (!map)
+        fail(size == 0
+                 ? QStringLiteral("the file is empty")
+                 : QStringLiteral("cannot be mapped into memory (%1)").arg(file.errorString()));
+
+    // pxlib trusts the header and the block chain; both are checked here first.
+    std::vector<const char*> records;
+    try {
+        layout = readParadoxLayout(map, size);
+        if (layout.encryption == 0)
+            records = paradoxRecords(map, size, layout);
+    } catch (const SourceError& e) {
+        fail(e.message());
+    }
+
+    doc = PX_new3(&Impl::onPxError, &zeroedAlloc, &pxRealloc, &pxFree, this);
     if (!doc)
         fail(QStringLiteral("out of memory"));
-    if (PX_open_file(doc, QFile::encodeName(path).constData()) < 0)
+    if (!stream.open(map, size, layout))
+        fail(QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+    const int opened = PX_open_fp(doc, stream.fp());
+    stream.endOfOpen();
+    if (opened < 0) // pxlib frees its block index when its walk fails, but keeps the pointer
+        doc->px_indexdata = nullptr;
+    if (stream.exhausted())
+        fail(QStringLiteral("its encrypted data blocks do not decrypt to a chain of blocks"));
+    if (opened < 0)
         fail(QStringLiteral("not a Paradox table (%1)").arg(pxError));
-    const pxhead_t* head = doc->px_head;
-    if (head->px_filetype != pxfFileTypIndexDB && head->px_filetype != pxfFileTypNonIndexDB)
-        fail(QStringLiteral("not a Paradox table but a file of another kind"));
     readFields();
 
-    codePage = head->px_doscodepage;
+    codePage = doc->px_head->px_doscodepage;
     const QByteArray name = "CP" + QByteArray::number(codePage);
     toUtf8 = iconv_open("UTF-8", name.constData());
     if (toUtf8 == iconv_t(-1)) // no code page in the header: Paradox's own default
         toUtf8 = iconv_open("UTF-8", "CP437");
 
-    if (size > 0)
-        map = file.map(0, size, QFileDevice::MapPrivateOption);
-    if (!map)
-        fail(QStringLiteral("cannot be mapped into memory (%1)").arg(file.errorString()));
-    sortRows(recordsInFileOrder());
+    sortRows(layout.encryption == 0 ? std::move(records) : decryptedRecords());
 }
 
 void SourceTable::Impl::readFields()
 {
     const int n = PX_get_num_fields(doc);
     const pxfield_t* f = PX_get_fields(doc);
-    if (n <= 0 || !f)
+    if (n != int(layout.fields.size()) || !f)
         fail(QStringLiteral("the table has no fields"));
     int offset = 0;
     for (int i = 0; i < n; ++i) {
         FieldInfo info;
         info.name = QString::fromLatin1(f[i].px_fname);
-        info.type = f[i].px_ftype;
-        info.length = f[i].px_flen;
-        info.decimals = f[i].px_fdc;
+        // Types and lengths as checked from the header.
+        info.type = layout.fields[size_t(i)].type;
+        info.length = layout.fields[size_t(i)].length;
+        info.decimals = layout.fields[size_t(i)].decimals;
         info.offset = offset;
         offset += info.length;
         columns.insert(info.name.toLower(), i);
         fields.push_back(info);
     }
-    if (offset != PX_get_recordsize(doc))
-        fail(QStringLiteral("its fields do not fill its records"));
     const auto lu = columns.find(LastUpdate.toLower());
     if (lu == columns.end())
         fail(QStringLiteral("the table has no field %1").arg(LastUpdate));
@@ -151,54 +258,33 @@ void SourceTable::Impl::readFields()
         fail(QStringLiteral("field %1 holds neither dates nor time stamps").arg(LastUpdate));
 }
 
-// Walks the chain of data blocks: each block starts with the numbers of the next and the
-// previous block and the offset of its last record (negative in an empty block); its records
-// follow the 6 bytes of that header.
-std::vector<const char*> SourceTable::Impl::recordsInFileOrder()
+// The blocks of an encrypted table can only be read through pxlib, which decrypts them. Its walk
+// of the block chain at open is the one checked here: every block once, and as many records as
+// the header counts (a false key gives noise, not a chain).
+std::vector<const char*> SourceTable::Impl::decryptedRecords()
 {
-    const pxhead_t* head = doc->px_head;
-    const int count = head->px_numrecords;
-    const int recordSize = head->px_recordsize;
+    const int count = int(layout.recordCount);
+    const auto* index = static_cast<const pxpindex_t*>(doc->px_indexdata);
+    qint64 counted = 0;
+    std::vector<bool> seen(size_t(layout.fileBlocks) + 1);
+    for (int i = 0; index && i < doc->px_indexdatalen && index[i].blocknumber != 0; ++i) {
+        const int block = index[i].blocknumber;
+        if (block < 0 || block > layout.fileBlocks || seen[size_t(block)])
+            fail(QStringLiteral("its data blocks cannot be decrypted"));
+        seen[size_t(block)] = true;
+        counted += index[i].numrecords;
+    }
+    if (counted != count)
+        fail(QStringLiteral("its data blocks cannot be decrypted"));
     std::vector<const char*> records;
-    records.reserve(size_t(std::max(count, 0)));
-
-    if (head->px_encryption != 0) {
-        copied.resize(qsizetype(count) * recordSize);
-        for (int r = 0; r < count; ++r) {
-            char* dst = copied.data() + qsizetype(r) * recordSize;
-            if (!PX_get_record(doc, r, dst))
-                fail(QStringLiteral("record %1 cannot be read (%2)").arg(r + 1).arg(pxError));
-            records.push_back(dst);
-        }
-        return records;
+    records.reserve(size_t(count));
+    copied.resize(qsizetype(count) * layout.recordSize);
+    for (int r = 0; r < count; ++r) {
+        char* dst = copied.data() + qsizetype(r) * layout.recordSize;
+        if (!PX_get_record(doc, r, dst))
+            fail(QStringLiteral("record %1 cannot be read (%2)").arg(r + 1).arg(pxError));
+        records.push_back(dst);
     }
-
-    const qint64 blockSize = qint64(head->px_maxtablesize) * 1024;
-    const qint64 headerSize = head->px_headersize;
-    quint32 block = count > 0 ? head->px_firstblock : 0;
-    quint32 visited = 0;
-    while (block != 0) {
-        if (++visited > head->px_fileblocks)
-            fail(QStringLiteral("its data blocks form a loop"));
-        const qint64 at = headerSize + qint64(block - 1) * blockSize;
-        if (at < headerSize || at + 6 > size)
-            fail(QStringLiteral("data block %1 lies outside the file").arg(block));
-        const uchar* b = map + at;
-        const auto lastOffset = qint16(le16(b + 4));
-        if (lastOffset >= 0) {
-            const qint64 n = lastOffset / recordSize + 1;
-            if (lastOffset % recordSize != 0 || 6 + n * recordSize > blockSize ||
-                at + 6 + n * recordSize > size || qint64(records.size()) + n > count)
-                fail(QStringLiteral("data block %1 is damaged").arg(block));
-            for (qint64 i = 0; i < n; ++i)
-                records.push_back(reinterpret_cast<const char*>(b + 6 + i * recordSize));
-        }
-        block = le16(b);
-    }
-    if (qint64(records.size()) != count)
-        fail(QStringLiteral("its header counts %1 records, its blocks hold %2")
-                 .arg(count)
-                 .arg(records.size()));
     return records;
 }
 
@@ -302,19 +388,8 @@ QVariant SourceTable::value(int row, int column) const
         PX_get_data_double(d->doc, p, f.length, &v);
         return numberText(v);
     }
-    case pxfBCD: {
-        char* s = nullptr;
-        if (PX_get_data_bcd(d->doc, reinterpret_cast<unsigned char*>(p), f.decimals, &s) <= 0 || !s)
-            return {};
-        QByteArray digits(s);
-        d->doc->free(d->doc, s);
-        bool ok = false;
-        const double v = digits.replace(',', '.').toDouble(&ok);
-        if (!ok)
-            throw SourceError(QStringLiteral("%1 holds \"%2\", which is not a number")
-                                  .arg(f.name, QString::fromLatin1(digits)));
-        return numberText(v);
-    }
+    case pxfBCD:
+        return numberText(bcdValue(reinterpret_cast<const uchar*>(p), f.decimals, f.name));
     case pxfShort: {
         short v = 0;
         PX_get_data_short(d->doc, p, f.length, &v);

@@ -5,8 +5,9 @@
 // The file is mapped into memory and its data blocks are walked once at open, so that reading a
 // row in any order costs no more than decoding its fields: pxlib's own record reader seeks and
 // copies a block for every record, which would make an import of a large table spend most of its
-// time there. pxlib reads the header, the fields and the code page, decodes the values, and reads
-// the records of an encrypted table.
+// time there. The header and the block chain are checked before pxlib sees the file
+// (paradox_layout.h). pxlib reads the field names and the code page, decodes the values (BCD
+// values are decoded here), and reads the records of an encrypted table.
 #pragma once
 
 #include "source_rows.h"
@@ -21,8 +22,8 @@ namespace recmigrate {
 
 class SourceTable final : public SourceRows {
 public:
-    // Opens the table; throws SourceError when the file is missing, is not a Paradox table, or
-    // has no `R_LastUpdate` field of a date or time-stamp type.
+    // Opens the table; throws SourceError when the file is missing, is not a Paradox table, is
+    // damaged, or has no `R_LastUpdate` field of a date or time-stamp type.
     explicit SourceTable(const QString& path);
     ~SourceTable() override;
     SourceTable(const SourceTable&) = delete;

@@ -139,10 +139,17 @@ TForm1::TForm1(QWidget* parent)
     statusBar()->setSizeGripEnabled(false);
     const int widths[] = {100, 275, 100, 50};
     for (int i = 0; i < 4; ++i) {
-        statusPanels[size_t(i)] = new QLabel(statusBar());
-        statusPanels[size_t(i)]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        statusPanels[size_t(i)]->setFixedWidth(widths[i]);
-        statusBar()->addWidget(statusPanels[size_t(i)]);
+        auto* panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        if (i == 0 || i == 2) {
+            // The counts: at least their width, and wide enough for the whole text.
+            panel->setMinimumWidth(widths[i]);
+            panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        } else {
+            panel->setFixedWidth(widths[i]);
+        }
+        statusBar()->addWidget(panel);
+        statusPanels[size_t(i)] = panel;
     }
 
     connect(bImportDB, &QToolButton::clicked, this, &TForm1::bImportDBClick);
@@ -218,8 +225,8 @@ void TForm1::openSource(const QString& path)
     closeSource();
     try {
         source_ = std::make_unique<SourceTable>(path);
-    } catch (const SourceError&) {
-        suite::Dialogs::error(QStringLiteral("Source Table failed to open"));
+    } catch (const SourceError& e) {
+        suite::Dialogs::error(QStringLiteral("Source Table failed to open") + u'\n' + e.message());
         return;
     }
     sourceModel_->setTable(source_.get());

@@ -17,6 +17,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <variant>
 #include <vector>
@@ -43,7 +44,11 @@ struct Long {
 struct Bcd {
     QByteArray digits;
 };
-using PxValue = std::variant<Alpha, double, Long, Logical, QDateTime, QDate, Bcd>;
+// Bytes copied into the record as they stand (a value no writer of ours would make).
+struct Raw {
+    QByteArray bytes;
+};
+using PxValue = std::variant<Alpha, double, Long, Logical, QDateTime, QDate, Bcd, Raw>;
 using PxRow = QMap<QByteArray, PxValue>;
 
 // The fields of a relay table: R_LastUpdate a time stamp, texts alpha, Booleans logical, numbers
@@ -91,9 +96,10 @@ inline double paradoxTimestamp(const QDateTime& t)
     return double(days) * 86400000.0 + double(t.time().msecsSinceStartOfDay());
 }
 
-// Writes the table; `codePage` goes into the header.
+// Writes the table; `codePage` goes into the header; a `password` encrypts its data blocks.
 inline void writeParadoxTable(const QString& path, const std::vector<PxField>& fields,
-                              const std::vector<PxRow>& rows, int codePage = 1252)
+                              const std::vector<PxRow>& rows, int codePage = 1252,
+                              const char* password = nullptr)
 {
     QFile::remove(path);
     pxdoc_t* doc = PX_new();
@@ -114,6 +120,8 @@ inline void writeParadoxTable(const QString& path, const std::vector<PxField>& f
                              pxfFileTypNonIndexDB),
               0);
     PX_set_value(doc, "codepage", float(codePage));
+    if (password)
+        PX_set_parameter(doc, "password", password);
     std::vector<char> record(size_t(PX_get_recordsize(doc)));
     int position = 0;
     for (const PxRow& row : rows) {
@@ -143,6 +151,9 @@ inline void writeParadoxTable(const QString& path, const std::vector<PxField>& f
                         PX_put_data_double(doc, p, len, paradoxTimestamp(v));
                     } else if constexpr (std::is_same_v<T, QDate>) {
                         PX_put_data_long(doc, p, len, int(v.toJulianDay() - 1721425));
+                    } else if constexpr (std::is_same_v<T, Raw>) {
+                        std::memcpy(p, v.bytes.constData(),
+                                    size_t(std::min<qsizetype>(len, v.bytes.size())));
                     } else {
                         QByteArray b = v.digits;
                         PX_put_data_bcd(doc, p, fields[i].decimals, b.data());

@@ -104,6 +104,48 @@ TEST_F(RecMigrateSource, NumbersGiveTheShortestTextThatReadsBackTheSame)
     }
 }
 
+// BCD values as the original engine writes them: the scale byte may count more decimals than the
+// field declares, and the digits beyond the declared ones are stray. Negative values store each
+// digit's complement.
+TEST_F(RecMigrateSource, BcdValuesReadOnlyTheirDeclaredDecimals)
+{
+    const auto bcd = [](uchar head, const QByteArray& tail) {
+        QByteArray b(17, '\0');
+        b[0] = char(head);
+        b.replace(17 - tail.size(), tail.size(), tail);
+        return Raw{b};
+    };
+    const auto negative = [](QByteArray b) {
+        for (int i = 1; i < b.size(); ++i)
+            b[i] = char(~uchar(b[i]));
+        return Raw{b};
+    };
+    const struct {
+        Raw value;
+        const char* text;
+    } cases[] = {
+        {bcd(0xC2, "\x01\x23"), "1.23"},     // as declared: 2 decimals
+        {bcd(0xC4, "\x01\x23\x45"), "1.23"}, // scale 4, 2 stray digits
+        {bcd(0xC5, "\x01\x23\x4F"), "0.12"}, // a stray non-digit too
+        {bcd(0xC1, "\x12\x34"), "123.4"},    // fewer decimals than declared
+        {negative(bcd(0x44, "\x01\x23\x45").bytes), "-1.23"},
+    };
+    std::vector<PxRow> rows;
+    for (const auto& c : cases)
+        rows.push_back({{"R_LastUpdate", utc(2004, 5, 6)}, {"C_PTC_Ref", c.value}});
+    writeParadoxTable(path("bcd.db"), relayTableFields(), rows); // C_PTC_Ref: 2 decimals
+    SourceTable t(path("bcd.db"));
+    ASSERT_EQ(t.rowCount(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(valueOf(t, int(i), "C_PTC_Ref").toString(), QLatin1String(cases[i].text)) << i;
+
+    // A digit that counts must be a digit.
+    writeParadoxTable(path("bad.db"), relayTableFields(),
+                      {{{"R_LastUpdate", utc(2004, 5, 6)}, {"C_PTC_Ref", bcd(0xC2, "\x1F")}}});
+    SourceTable bad(path("bad.db"));
+    EXPECT_THROW(valueOf(bad, 0, "C_PTC_Ref"), SourceError);
+}
+
 TEST_F(RecMigrateSource, FieldNamesMatchRegardlessOfLetterCase)
 {
     // An older table spells "C_SoftWareRev" and "L_LF2time".

@@ -76,8 +76,11 @@ TEST_F(RecMigrateWindow, WithoutASettingsFileBothSidesFailToOpen)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("RecMigrate v1.0"));
     EXPECT_EQ(form->cbSourceDir->currentText(), NotFound);
     EXPECT_EQ(form->cbDestDB->currentText(), NotFound);
-    EXPECT_EQ(dialogs.messages, (QStringList{QStringLiteral("Source Table failed to open"),
-                                             QStringLiteral("Destination Table failed to open")}));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    // The source's message gives the reason on its second line.
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Source Table failed to open\n")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(dialogs.messages[1], QStringLiteral("Destination Table failed to open"));
     EXPECT_EQ(panel(1), QString());
     EXPECT_EQ(panel(3), QString());
     EXPECT_EQ(form->bImportDB->toolTip(), QStringLiteral("Import to destination DB"));
@@ -136,6 +139,45 @@ TEST_F(RecMigrateWindow, StoredPathsOpenAtShowAndTheSourceGridFetchesLazily)
     EXPECT_EQ(source->rowCount(), 300);
     EXPECT_EQ(source->headerData(1, Qt::Horizontal).toString(), QStringLiteral("R_SerNo"));
     EXPECT_EQ(source->index(299, 1).data().toString(), QStringLiteral("ZK299"));
+}
+
+TEST_F(RecMigrateWindow, TheCountsShowWhole)
+{
+    writeFiles(1000);
+    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), path("Relay.DB"));
+    ini().writeString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0"),
+                      path("Relay10.sqlite"));
+    show();
+    QTest::mouseClick(form->bImportDB, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    QCoreApplication::processEvents();
+    for (int i : {1, 3}) {
+        QLabel* p = form->statusPanels[size_t(i - 1)];
+        EXPECT_EQ(p->text(), QStringLiteral("Total Records 1000"));
+        const int needed = p->fontMetrics().horizontalAdvance(p->text()) +
+                           2 * (p->margin() + p->frameWidth()) + p->contentsMargins().left() +
+                           p->contentsMargins().right();
+        EXPECT_GE(p->width(), needed) << "panel " << i;
+        EXPECT_GE(p->width(), 100) << "panel " << i;
+    }
+}
+
+TEST_F(RecMigrateWindow, ADamagedSourceSaysWhy)
+{
+    writeFiles(3);
+    QFile f(path("Relay.DB"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(0x05); // the block size
+    f.write("\x05", 1);
+    f.close();
+    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), path("Relay.DB"));
+    show();
+    ASSERT_GE(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].section(u'\n', 0, 0),
+              QStringLiteral("Source Table failed to open"));
+    EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String("block size")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(panel(1), QString());
 }
 
 TEST_F(RecMigrateWindow, AFailedImportSaysWhyAndLeavesTheCount)
