@@ -443,7 +443,9 @@ void RecordDownload::stop(DownloadEnd end, const QString& reason)
     progress_.shown = false;
     emit progressChanged();
     restoreLink();
-    suite::Dialogs::error(QStringLiteral("Download stopped: %1.\nStopped %2").arg(reason, at));
+    // A stop comes from a tick or a write on the line: its box is shown once that has returned.
+    suite::Dialogs::post(QStringLiteral("Download stopped: %1.\nStopped %2").arg(reason, at),
+                         suite::Icon::Error);
 }
 
 void RecordDownload::restoreLink()

@@ -9,6 +9,7 @@
 #include "link/main_state.h"
 #include "scripted_dialogs.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -58,10 +59,19 @@ public:
         while (tx.isActive() && n < limit) {
             if (beforeTick)
                 beforeTick(n);
-            download->tick();
+            tick();
             ++n;
         }
+        QCoreApplication::processEvents(); // a stop at the click shows its box too
         return n;
+    }
+    // One tick. A box it has to show opens only after the tick, from the event loop.
+    void tick()
+    {
+        const qsizetype shown = dialogs.messages.size();
+        download->tick();
+        EXPECT_EQ(dialogs.messages.size(), shown) << "a box opened inside the tick";
+        QCoreApplication::processEvents();
     }
     // Poll scheduler, watchdog, display refresh.
     using LinkTimers = std::array<bool, 3>;
@@ -293,7 +303,7 @@ TEST_F(DownloadSteps, EveryEndPutsTheLinkTimersBackAsTheyWereAtTheClick)
         {"done", [](DownloadSteps& t) { t.run(); }},
         {"cancel",
          [](DownloadSteps& t) {
-             t.download->tick();
+             t.tick();
              t.download->cancel();
          }},
         {"not answered",
@@ -303,7 +313,7 @@ TEST_F(DownloadSteps, EveryEndPutsTheLinkTimersBackAsTheyWereAtTheClick)
          }},
         {"a second click, then cancel",
          [](DownloadSteps& t) {
-             t.download->tick();
+             t.tick();
              t.download->start(validRecord());
              t.download->cancel();
          }},
