@@ -97,47 +97,83 @@ std::optional<std::pair<QDate, QTime>> readNumericStamp(QStringView t)
     return std::make_pair(date, time);
 }
 
-// `format` with its two-digit year "yy" written "yyyy"; empty when it has no two-digit year.
-QString withFourDigitYear(const QString& format)
+// Where the two-digit year "yy" stands among the numeric fields of a date-time format, or -1
+// when the format has none. Quoted text and month or day names are no numeric fields.
+int twoDigitYearField(QStringView format)
 {
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    if (!format.contains(twoDigitYear))
-        return {};
-    return QString(format).replace(twoDigitYear, QStringLiteral("yyyy"));
+    int field = 0;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            i = format.indexOf(u'\'', i + 1);
+            if (i < 0)
+                return -1;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < format.size() && format[j] == c)
+            ++j;
+        const qsizetype n = j - i;
+        if (c == u'y') {
+            if (n == 2)
+                return field;
+            ++field;
+        } else if (QStringView(u"dMhHmsz").contains(c) && !((c == u'd' || c == u'M') && n > 2)) {
+            ++field;
+        }
+        i = j;
+    }
+    return -1;
 }
 
-// Qt reads a two-digit year as one of 1900 to 1999; a user means the year of that ending that
-// lies within 50 years of today (the earlier one when both do).
-QDate inNearestCentury(QDate d)
+// `text` with the two digits of numeric field `field` written as the year of that ending that
+// lies within 50 years of today (the earlier one when both do); `text` itself when that field
+// is not two digits long. Qt would read them as 1900 to 1999, and so refuse 29.02.00 as well.
+QString withFullYear(const QString& text, int field)
 {
-    const int today = suite::Clock::now().date().year();
-    int year = today - today % 100 + d.year() % 100;
-    if (year > today + 49)
-        year -= 100;
-    else if (year < today - 50)
-        year += 100;
-    return QDate(year, d.month(), d.day());
+    int k = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && text[j].isDigit())
+            ++j;
+        if (k++ == field) {
+            if (j - i != 2)
+                break;
+            const int today = suite::Clock::now().date().year();
+            int year = today - today % 100 + QStringView(text).mid(i, 2).toInt();
+            if (year > today + 49)
+                year -= 100;
+            else if (year < today - 50)
+                year += 100;
+            return text.left(i) + QString::number(year) + text.mid(j);
+        }
+        i = j;
+    }
+    return text;
 }
 
-// The locale's short date and time format, or its short date format alone, each with its
-// year written in two digits or in four.
+// The locale's short date and time format, or its short date format alone. A format with a
+// two-digit year takes the year in two digits or in four.
 std::optional<std::pair<QDate, QTime>> readShortFormat(const QString& text, const QLocale& locale)
 {
     for (const bool withTime : {true, false}) {
-        const QString format = withTime ? locale.dateTimeFormat(QLocale::ShortFormat)
-                                        : locale.dateFormat(QLocale::ShortFormat);
-        const QString forms[] = {format, withFourDigitYear(format)};
-        const bool twoDigitYear = !forms[1].isEmpty();
-        for (int i = 0; i < 2; ++i) {
-            if (forms[i].isEmpty())
-                continue;
-            const QDateTime t = withTime ? locale.toDateTime(text, forms[i])
-                                         : QDateTime(locale.toDate(text, forms[i]), QTime(0, 0));
-            if (!t.isValid())
-                continue;
-            const QDate date = i == 0 && twoDigitYear ? inNearestCentury(t.date()) : t.date();
-            return std::make_pair(date, t.time());
+        QString format = withTime ? locale.dateTimeFormat(QLocale::ShortFormat)
+                                  : locale.dateFormat(QLocale::ShortFormat);
+        QString input = text;
+        if (const int field = twoDigitYearField(format); field >= 0) {
+            input = withFullYear(text, field);
+            static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+            format.replace(twoDigitYear, QStringLiteral("yyyy"));
         }
+        const QDateTime t = withTime ? locale.toDateTime(input, format)
+                                     : QDateTime(locale.toDate(input, format), QTime(0, 0));
+        if (t.isValid())
+            return std::make_pair(t.date(), t.time());
     }
     return std::nullopt;
 }

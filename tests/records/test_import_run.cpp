@@ -152,7 +152,8 @@ TEST(ImportRun, OverwriteReplacesFieldsOneTo96AndKeepsTheUsersFields)
     for (const RelayRecord& r : f.all())
         newest = std::max(newest, r.rowid);
     changed[indexOf(QStringLiteral("R_SerNo"))] = QStringLiteral("NEWER");
-    const ImportOutcome again = importRecords(f.db, documentOf({changed.join(u',')}), {false, true});
+    const ImportOutcome again =
+        importRecords(f.db, documentOf({changed.join(u',')}), {false, true});
     EXPECT_EQ(again.replaced, 1);
     EXPECT_EQ(f.count(), 5);
     EXPECT_EQ(f.db.record(newest).text(QStringLiteral("R_SerNo")), "NEWER");
@@ -207,6 +208,7 @@ TEST(ImportRun, TwoDigitYearIsWithinFiftyYearsOfToday)
         {"de_DE", 2026, "05.03.24", at(2024, 3, 5)},
         {"de_DE", 2026, "05.03.2024", at(2024, 3, 5)},
         {"de_DE", 2026, "29.02.24 08:00", at(2024, 2, 29, 8)},
+        {"de_DE", 2026, "29.02.00 08:00", at(2000, 2, 29, 8)}, // no 29 February in 1900
         {"de_DE", 2026, "01.01.75 00:00", at(2075, 1, 1)},
         {"de_DE", 2026, "01.01.76 00:00", at(1976, 1, 1)}, // 50 years either way: the past
         {"de_DE", 2080, "05.03.24 14:07", at(2124, 3, 5, 14, 7)},
@@ -223,7 +225,8 @@ TEST(ImportRun, TwoDigitYearIsWithinFiftyYearsOfToday)
             << c.locale << " " << c.text << " in " << c.today;
     }
     suite::Clock::set(std::nullopt);
-    for (const char* text : {"05.03.2024 25:07", "31.02.24 10:00", "05.03.224 14:07"})
+    for (const char* text :
+         {"05.03.2024 25:07", "31.02.24 10:00", "05.03.224 14:07", "29.02.01 08:00"})
         EXPECT_FALSE(parseImportDateTime(QString::fromLatin1(text), QLocale("de_DE")).isValid())
             << text;
 }
