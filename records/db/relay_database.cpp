@@ -128,7 +128,9 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
         probe.next();
         const bool empty = probe.value(0).toInt() == 0;
         probe.finish();
-        if (mode == OpenMode::CreateIfMissing)
+        // A file that holds the whole schema is only read: opening it waits for no other
+        // program's write lock.
+        if (mode == OpenMode::CreateIfMissing && !schemaComplete())
             createSchema();
         else if (empty)
             throw RecordError(QStringLiteral("%1 is not a relay record database.").arg(path));
@@ -168,6 +170,22 @@ void RelayDatabase::exec(const QString& sql)
         throw RecordError(lastError(q));
 }
 
+bool RelayDatabase::schemaComplete() const
+{
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND "
+                               "name = '%1') OR (type = 'index' AND name = '%2')")
+                    .arg(QLatin1String(TableName), QLatin1String(StampIndexName))) ||
+        !q.next())
+        throw RecordError(lastError(q));
+    if (q.value(0).toInt() != 2)
+        return false;
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        throw RecordError(lastError(q));
+    return q.value(0).toInt() != 0;
+}
+
 void RelayDatabase::createSchema()
 {
     QStringList columns;
@@ -176,8 +194,8 @@ void RelayDatabase::createSchema()
     Transaction t(*this);
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
              .arg(QLatin1String(TableName), columns.join(QLatin1String(", "))));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Relay10_LastUpdate ON %1 (R_LastUpdate)")
-             .arg(QLatin1String(TableName)));
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (R_LastUpdate)")
+             .arg(QLatin1String(StampIndexName), QLatin1String(TableName)));
     QSqlQuery version(connection());
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
         throw RecordError(lastError(version));

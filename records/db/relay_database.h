@@ -31,6 +31,8 @@ class SqliteStatement;
 
 inline constexpr const char* DatabaseFileName = "Relay10.sqlite";
 inline constexpr const char* TableName = "Relay10";
+// The index on the stamps, which every look-up by date or stamp uses.
+inline constexpr const char* StampIndexName = "Relay10_LastUpdate";
 inline constexpr int SchemaVersion = 1;
 // The stored form of a date-time.
 inline constexpr const char* StampFormat = "yyyy-MM-dd HH:mm:ss.zzz";
@@ -199,6 +201,8 @@ signals:
     void changed();
 
 private:
+    // The table, its index and the schema version are all in the file.
+    bool schemaComplete() const;
     void createSchema();
     void checkSchema();
     void exec(const QString& sql);

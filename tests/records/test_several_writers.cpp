@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,40 @@ TEST_F(SeveralWriters, WriteWaitsForAnotherProgramsLockAndThenStores)
     EXPECT_TRUE(db.stampExists(stamp.addMSecs(1)));
     close(locked[0]);
     close(locked[1]);
+}
+
+TEST_F(SeveralWriters, OpeningWaitsForNoOtherProgramsLock)
+{
+    // The holder keeps its write lock until this side has opened the file, or gives up after
+    // 20 s: an open that waited for the lock would fail after the 10 s busy time-out.
+    int locked[2];
+    int opened[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(opened), 0);
+    fcntl(opened[0], F_SETFL, O_NONBLOCK); // the holder polls it
+    const pid_t holder = startWriter(file, 1, [&](RelayDatabase& db) {
+        RelayDatabase::Transaction t(db);
+        db.insert(recordAt(QDateTime(QDate(2024, 3, 5), QTime(14, 7)), QStringLiteral("holder")));
+        char byte = 'L';
+        if (write(locked[1], &byte, 1) != 1)
+            return false;
+        for (int i = 0; i < 200 && read(opened[0], &byte, 1) != 1; ++i)
+            usleep(100 * 1000);
+        t.commit();
+        return true;
+    });
+    ASSERT_GT(holder, 0);
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+
+    RelayDatabase db(QStringLiteral("opening"));
+    EXPECT_NO_THROW(db.open(file)); // as the database window and the save dialog open it
+    EXPECT_TRUE(db.isOpen());
+    byte = 'O';
+    EXPECT_EQ(write(opened[1], &byte, 1), 1);
+    EXPECT_EQ(exitCodeOf(holder), 0);
+    for (int fd : {locked[0], locked[1], opened[0], opened[1]})
+        close(fd);
 }
 
 TEST_F(SeveralWriters, SavesAtTheSameMomentKeepTheirStampsUnique)
