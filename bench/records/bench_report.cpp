@@ -77,9 +77,12 @@ void BM_ReportPdfPages(benchmark::State& state)
     // As the window's report reads them: every record of the list's query, by rowid.
     const ReportSource source = reportSourceOf(data.db, data.list.recordQuery());
     for (auto _ : state) {
-        if (!writeRecordReportPdf(data.dir.filePath(QStringLiteral("r.pdf")), source,
-                                  QDateTime::currentDateTime()))
+        try {
+            writeRecordReportPdf(data.dir.filePath(QStringLiteral("r.pdf")), source,
+                                 QDateTime::currentDateTime());
+        } catch (const ExportError&) {
             state.SkipWithError("PDF not written");
+        }
     }
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);

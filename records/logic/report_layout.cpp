@@ -1,5 +1,7 @@
 #include "report_layout.h"
 
+#include "export_file.h"
+
 #include "logic/page_fill.h"
 
 #include <QFontMetricsF>
@@ -381,17 +383,25 @@ QImage renderReportPage(const ReportSource& source, int page, double dpi,
     return image;
 }
 
-bool writeRecordReportPdf(const QString& path, const ReportSource& source,
+void writeRecordReportPdf(const QString& path, const ReportSource& source,
                           const QDateTime& printedAt)
 {
-    QPdfWriter pdf(path);
-    pdf.setTitle(QStringLiteral("Print Database"));
-    setReportPageLayout(pdf);
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return false;
-    drawRecordReport(painter, pdf, source, 1, reportPageCount(source), printedAt);
-    return painter.end();
+    // The PDF engine does not check its writes: the file does, and keeps the earlier one
+    // unless the whole report was written.
+    ExportFile file(path, QStringLiteral(".pdf"));
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(QStringLiteral("Print Database"));
+        setReportPageLayout(pdf);
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw ExportError(QStringLiteral("The PDF document could not be started."));
+        drawRecordReport(painter, pdf, source, 1, reportPageCount(source), printedAt);
+        // A refused write is told with the system's reason by the commit.
+        if (!painter.end() && file.failure() == 0)
+            throw ExportError(QStringLiteral("The PDF document could not be written."));
+    }
+    file.commit();
 }
 
 } // namespace records

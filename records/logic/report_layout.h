@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/relay_database.h"
+#include "export_format.h"
 
 #include <QDateTime>
 #include <QString>
@@ -57,8 +58,9 @@ QImage renderReportPage(const ReportSource& source, int page, double dpi,
 int drawRecordReport(QPainter& painter, QPagedPaintDevice& device, const ReportSource& source,
                      int fromPage, int toPage, const QDateTime& printedAt);
 
-// Writes the whole report to a PDF file; false when the file cannot be written.
-bool writeRecordReportPdf(const QString& path, const ReportSource& source,
+// Writes the whole report to a PDF file. Throws ExportError with the system's reason when it
+// cannot be written whole; an earlier file of that name then stays as it was.
+void writeRecordReportPdf(const QString& path, const ReportSource& source,
                           const QDateTime& printedAt);
 
 } // namespace records

@@ -138,8 +138,12 @@ void TReportPreview::savePdfClick()
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return;
-    if (!writeRecordReportPdf(files.first(), source_, printedAt_))
-        suite::Dialogs::error(QStringLiteral("Cannot write the file \"%1\".").arg(files.first()));
+    try {
+        writeRecordReportPdf(files.first(), source_, printedAt_);
+    } catch (const ExportError& e) {
+        suite::Dialogs::error(
+            QStringLiteral("Cannot write the file \"%1\".\n%2").arg(files.first(), e.reason()));
+    }
 }
 
 } // namespace records

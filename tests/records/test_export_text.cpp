@@ -6,6 +6,7 @@
 #include "logic/export_record_source.h"
 #include "logic/export_run.h"
 #include "logic/export_writers.h"
+#include "size_limit.h"
 #include "test_export_fixture.h"
 
 #include <QClipboard>
@@ -13,11 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
-
-#include <sys/resource.h>
 
 using namespace records;
 using namespace records::test;
@@ -389,47 +386,18 @@ TableSource limitSource()
     return sampleSource(HardText, 400);
 }
 
-// In a child process (the limit must not touch the test runner): under a per-file size limit
-// of `bytes` the export of `format` fails, its reason names the system's cause, the earlier
-// file stays as it was and no temporary file is left. Ends the process: 0 when all that holds.
+// Under a per-file size limit of `bytes` the export of `format` fails with the system's cause
+// and keeps the earlier file (see writeUnderSizeLimit).
 [[noreturn]] void exportUnderSizeLimit(ExportFormat format, rlim_t bytes)
 {
-    bool held = true;
-    {
-        QTemporaryDir dir;
-        const TableSource source = limitSource();
-        ExportSettings s;
-        s.format = format;
-        s.fileName =
-            dir.filePath(QStringLiteral("old") + QString::fromLatin1(formatInfo(format).extension));
-        const QByteArray earlier = "earlier export";
-        QFile old(s.fileName);
-        if (!old.open(QIODevice::WriteOnly) || old.write(earlier) != earlier.size())
-            _exit(2);
-        old.close();
-
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            runExport(source, s);
-            std::fprintf(stderr, "the export reported success\n");
-            held = false;
-        } catch (const ExportError& e) {
-            std::fprintf(stderr, "reason: %s\n", e.reason().toLocal8Bit().constData());
-        }
-        if (!old.open(QIODevice::ReadOnly) || old.readAll() != earlier) {
-            std::fprintf(stderr, "the earlier file was replaced\n");
-            held = false;
-        }
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        if (left.size() != 1) {
-            std::fprintf(stderr, "files left: %s\n", qPrintable(left.join(u' ')));
-            held = false;
-        }
-    }
-    std::fflush(stderr);
-    _exit(held ? 0 : 1);
+    const TableSource source = limitSource();
+    writeUnderSizeLimit(QStringLiteral("old") + QString::fromLatin1(formatInfo(format).extension),
+                        bytes, [&](const QString& path) {
+                            ExportSettings s;
+                            s.format = format;
+                            s.fileName = path;
+                            runExport(source, s);
+                        });
 }
 
 TEST(ExportFailure, EveryFormatUnderASizeLimitFailsAndKeepsTheOldFile)

@@ -1,5 +1,6 @@
 // The record report drawn to PDF and read back page by page with pdftotext.
 #include "report_fixture.h"
+#include "size_limit.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -52,7 +53,7 @@ TEST(ReportLayout, OnePagePerRecordWithEverySection)
                       {"IO_Control_D", "Relay 2 & 3 and InService"}}),
         reportRecord({{"C_SoftwareRev", "154"}, {"R_SerNo", "ZK000002"}}),
         reportRecord({{"C_SoftwareRev", "9"}, {"R_SerNo", "ZK000003"}})};
-    ASSERT_TRUE(writeRecordReportPdf(pdf, sourceOf(records), printedAt));
+    ASSERT_NO_THROW(writeRecordReportPdf(pdf, sourceOf(records), printedAt));
     ASSERT_EQ(pdfPages(pdf), 3);
 
     const QString p1 = pdfText(pdf, 1);
@@ -174,7 +175,7 @@ TEST(ReportLayout, EmptyListGivesOneFooterPage)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
-    ASSERT_TRUE(writeRecordReportPdf(pdf, {}, printedAt));
+    ASSERT_NO_THROW(writeRecordReportPdf(pdf, {}, printedAt));
     ASSERT_EQ(pdfPages(pdf), 1);
     const QString text = pdfText(pdf).simplified();
     EXPECT_EQ(text, QStringLiteral("Date : 2026/12/17 09:30:05 Page : 1"));
@@ -200,6 +201,22 @@ TEST(ReportLayout, PageRangeDrawsThoseRecords)
     EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("SN2")));
     EXPECT_TRUE(rowShows(pdfText(pdf, 2), QStringLiteral("Page :"), QStringLiteral("3")));
     EXPECT_TRUE(pdfText(pdf, 3).contains(QStringLiteral("SN5")));
+}
+
+TEST(ReportLayout, AReportCutByAFullFileSystemIsNoSuccess)
+{
+    // The PDF engine keeps writing after the file system refused its bytes; the report is told
+    // as failed, with the system's reason, and an earlier PDF of that name stays.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<RelayRecord> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back(reportRecord({{"R_SerNo", QStringLiteral("ZK%1").arg(i)}}));
+    EXPECT_EXIT(test::writeUnderSizeLimit(QStringLiteral("report.pdf"), 16 * 1024,
+                                          [&](const QString& path) {
+                                              writeRecordReportPdf(path, sourceOf(records),
+                                                                   printedAt);
+                                          }),
+                ::testing::ExitedWithCode(0), "reason: .*File too large");
 }
 
 } // namespace
