@@ -199,6 +199,15 @@ TEST(ReportPrint, PagesBeyondTheRowsTheListHasFetchedShowTheirWholeRecord)
     showsRecord300(pdfText(saved, 300));
     EXPECT_TRUE(pdfText(saved, 600).contains(QStringLiteral("SN600")));
 
+    // The print button with page 300 chosen in the print dialog, the list still short of it.
+    ASSERT_LT(f.list.rowCount(), 300);
+    f.printWith([](QPrinter& p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(300, 300);
+    });
+    ASSERT_EQ(pdfPages(f.pdfPath()), 1);
+    showsRecord300(pdfText(f.pdfPath()));
+
     // The print button on record 300: the page it prints.
     f.list.setCurrentRow(299);
     f.printWith([](QPrinter&) {});
