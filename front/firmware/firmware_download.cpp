@@ -244,6 +244,8 @@ void FirmwareDownload::drainInput()
 
 void FirmwareDownload::Timer2Timer()
 {
+    // The transfer runs inside this tick and reads the line itself: its failures are told in
+    // boxes posted to show once the tick has returned and the receiver was ended.
     Timer2->stop();
     if (phase_ != Phase::Announced && phase_ != Phase::InBootMode)
         return;
@@ -252,12 +254,12 @@ void FirmwareDownload::Timer2Timer()
         return;
     if (file.size() >= xmodem::SizeLimit) {
         // Changed on disk since it was chosen: nothing of it goes out, the receiver is ended.
-        suite::Dialogs::error(QString::fromLatin1(TooLargeText));
+        suite::Dialogs::post(QString::fromLatin1(TooLargeText), suite::Icon::Error);
         endFailedTransfer();
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        suite::Dialogs::error(file.errorString());
+        suite::Dialogs::post(file.errorString(), suite::Icon::Error);
         endFailedTransfer();
         return;
     }
@@ -267,7 +269,7 @@ void FirmwareDownload::Timer2Timer()
         done = transfer(file);
     } catch (const suite::SerialError& e) {
         file.close();
-        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+        suite::Dialogs::post(QString::fromLocal8Bit(e.what()), suite::Icon::Error);
         endFailedTransfer();
         return;
     }
@@ -279,7 +281,7 @@ void FirmwareDownload::Timer2Timer()
     try {
         send(QByteArrayView(&protocol::EOT, 1));
     } catch (const suite::SerialError& e) {
-        suite::Dialogs::error(QString::fromLocal8Bit(e.what()));
+        suite::Dialogs::post(QString::fromLocal8Bit(e.what()), suite::Icon::Error);
     }
     addOutput(QString::fromLatin1(DownloadedText));
     setPhase(Phase::InBootMode);
@@ -339,8 +341,9 @@ bool FirmwareDownload::transfer(QFile& file)
             f.totalErr = ++tries;
             emit figuresChanged();
             if (tries >= xmodem::MaxTries) {
-                suite::Dialogs::error(QString::fromLatin1(TooManyErrorsText) + QLatin1Char('\r') +
-                                      QString::fromLatin1(CanceledText));
+                suite::Dialogs::post(QString::fromLatin1(TooManyErrorsText) + QLatin1Char('\r') +
+                                         QString::fromLatin1(CanceledText),
+                                     suite::Icon::Error);
                 addOutput(QString::fromLatin1(TooManyErrorsText));
                 addOutput(QString::fromLatin1(CanceledText));
                 return false;

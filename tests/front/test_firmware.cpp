@@ -108,7 +108,17 @@ struct FirmwareTest : ::testing::Test {
         fw.openFile(writeFile(bytes));
         enterBootLoader();
         port.readable = Nak;
+        transferTick();
+    }
+
+    // Timer2's tick, in which the transfer runs. A box it has to show opens only after the
+    // tick, from the event loop.
+    void transferTick()
+    {
+        const qsizetype shown = dialogs.messages.size();
         fw.Timer2Timer();
+        EXPECT_EQ(dialogs.messages.size(), shown) << "a box opened inside the tick";
+        QCoreApplication::processEvents();
     }
 
     // After a transfer that did not succeed: the relay is in its boot loader, so nothing may
@@ -333,7 +343,7 @@ TEST_F(FirmwareTest, TransferThatFailsOnThePortOrTheFileHoldsTheLine)
         fw.openFile(path);
         enterBootLoader();
         c.spoil(path);
-        fw.Timer2Timer();
+        transferTick();
         port.failWrites = false;
         ASSERT_EQ(dialogs.messages.size(), 1);
         if (c.message) {
@@ -383,7 +393,7 @@ TEST_F(FirmwareTest, AckThatReachesOnlyTheExtractorsCounts)
             comps.receive(Ack + "x");
         }
     };
-    fw.Timer2Timer();
+    transferTick();
     EXPECT_EQ(blocks.size(), 1);
     EXPECT_EQ(fw.output().last(), DownloadedText);
 }
@@ -525,7 +535,7 @@ TEST_F(FirmwareTest, MissingFileAtTransferTimeEndsSilently)
     enterBootLoader();
     QFile::remove(path);
     port.writes.clear();
-    fw.Timer2Timer();
+    transferTick();
     EXPECT_TRUE(port.writes.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(fw.phase(), FirmwareDownload::Phase::Announced);

@@ -117,6 +117,7 @@ struct FirmwarePtyTest : ::testing::Test {
         ASSERT_TRUE(runUntil(
             [this] { return fw.phase() == Phase::InBootMode || fw.phase() == Phase::Idle; }, 20000))
             << "phase " << int(fw.phase());
+        QCoreApplication::processEvents(); // the boxes posted by the transfer's tick
     }
 
     // "Execute", and the poll running again afterwards.
