@@ -28,6 +28,9 @@ void MultiWrite::checkValueSets(int sets)
 MultiWrite::Outcome MultiWrite::tick(MasterControl& control, const Fields& fields)
 {
     const int sets = toInt(fields.numValues);
+    if (sets < 1)
+        throw Refusal(QStringLiteral("There is no value set to write: \"Num. Of Values\" is %1.")
+                          .arg(sets));
     // The number of sets lowered below the one due while running: start again at the first
     // set, so the set read is one the grid still has.
     const int set = ValueSetColumn > sets ? 1 : ValueSetColumn;

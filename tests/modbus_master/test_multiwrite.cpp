@@ -55,6 +55,7 @@ TEST(MultiWrite, RefusesBeforeSendingAnything)
         {"value wider than 16 bits", fields("3", "2", {"70000"})},
         {"more than 78 registers", fields("79", "2")},
         {"no register", fields("0", "2")},
+        {"no value set", fields("3", "0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
