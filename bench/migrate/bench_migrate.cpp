@@ -10,12 +10,11 @@
 #include "logic/migration.h"
 #include "logic/source_table.h"
 #include "relay_table_writer.h"
+#include "sqlite_shell.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -131,21 +130,11 @@ const QString& sourceCsv()
 void BM_SqliteShellImport(benchmark::State& state)
 {
     const QString csv = sourceCsv();
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("sqlite3 shell not installed");
-        return;
-    }
     int run = 0;
     for (auto _ : state) {
         const QString dest = folder().filePath(QStringLiteral("shell-%1.sqlite").arg(run++));
-        QProcess p;
-        p.start(shell, {dest});
-        p.write(QStringLiteral(".mode csv\n.import '%1' Relay10\n").arg(csv).toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
-            state.SkipWithError(p.readAllStandardError().constData());
+        if (const QString error = sqliteShellImport(csv, dest); !error.isEmpty())
+            state.SkipWithError(error.toLocal8Bit().constData());
         state.PauseTiming();
         QFile::remove(dest);
         state.ResumeTiming();

@@ -9,13 +9,12 @@
 #include "logic/csv_reader.h"
 #include "logic/import_preview_model.h"
 #include "logic/import_run.h"
+#include "sqlite_shell.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -126,25 +125,16 @@ void BM_SqliteShellImport(benchmark::State& state)
 {
     const int lines = int(state.range(0));
     const QString file = generatedFile(workDir(), lines);
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("sqlite3 shell not installed");
-        return;
-    }
     int run = 0;
     for (auto _ : state) {
         const QString dbPath =
             workDir().filePath(QStringLiteral("shell%1_%2.sqlite").arg(lines).arg(run++));
         QElapsedTimer t;
         t.start();
-        QProcess p;
-        p.start(shell, {dbPath});
-        p.write(QStringLiteral(".mode csv\n.import '%1' Relay10\n").arg(file).toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
+        const QString error = sqliteShellImport(file, dbPath);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        if (p.exitCode() != 0)
-            state.SkipWithError(p.readAllStandardError().constData());
+        if (!error.isEmpty())
+            state.SkipWithError(error.toLocal8Bit().constData());
     }
     state.counters["records"] = lines;
 }
