@@ -260,11 +260,15 @@ void QtSerialLink::scheduleDelivery(int delayMs)
 
 void QtSerialLink::onError(QSerialPort::SerialPortError error)
 {
-    // Raised right after the failing call, so errno still tells why. "Resource temporarily
-    // unavailable" is a busy descriptor, not a missing device: nothing to do.
+    // Raised right after the failing call. "Resource temporarily unavailable" is a busy
+    // descriptor, not a missing device, unless the line was hung up: errno does not tell that.
     const int err = errno;
-    if (error == QSerialPort::ResourceError && (err == EAGAIN || err == EWOULDBLOCK)) {
+    if (error == QSerialPort::ResourceError && (err == EAGAIN || err == EWOULDBLOCK) &&
+        !hungUp()) {
+        // QSerialPort stops watching for input on this error: the next delivery, which reads
+        // the port, has it watched again.
         port_.clearError();
+        scheduleDelivery(0);
         return;
     }
     // A read that fails after the port reported data: the device may have gone (adapter
@@ -272,6 +276,14 @@ void QtSerialLink::onError(QSerialPort::SerialPortError error)
     // it again on every event-loop turn; it is looked into once, from the event loop.
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
         queueDeviceCheck();
+}
+
+bool QtSerialLink::hungUp() const
+{
+    // A read on a hung-up terminal gives 0 bytes and leaves errno as some earlier call set it,
+    // so only the descriptor itself tells a line that went from one that is merely busy.
+    pollfd p{int(port_.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void QtSerialLink::queueDeviceCheck()

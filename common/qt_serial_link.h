@@ -55,6 +55,7 @@ private:
     void deliverRestLater(); // bytes still waiting are handed on from the event loop
     void scheduleDelivery(int delayMs);
     void onError(QSerialPort::SerialPortError error);
+    bool hungUp() const; // the far end went: unplugged, or a pseudo-terminal's master closed
     void queueDeviceCheck();
     void checkDevice();
     void markLost();

@@ -567,6 +567,29 @@ private:
     QString name_;
 };
 
+TEST_F(QtSerialLinkTest, AHungUpLineIsLostWhateverErrnoSays)
+{
+    // A read on a hung-up terminal (an adapter unplugged, the far end of a pseudo-terminal
+    // closed) gives 0 bytes and leaves errno as the last failing call set it, often "Resource
+    // temporarily unavailable" from the event loop's own wake-ups: no sign of a busy line.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("ttyZK");
+    NamedPty device(name);
+    ASSERT_TRUE(device.plug());
+    PortSettings s;
+    s.Port = name;
+    link.setSettings(s);
+    link.open();
+    int lost = 0;
+    QObject::connect(&link, &SerialLink::lost, [&] { ++lost; });
+    ::close(device.master); // the far end goes; the name stays, as a slow unplug leaves it
+    device.master = -1;
+    usleep(100 * 1000); // the line is hung up by now
+    errno = EAGAIN;
+    EXPECT_TRUE(spinUntil([&] { return lost == 1; }, 3000));
+    EXPECT_FALSE(link.isOpen());
+}
+
 TEST_F(QtSerialLinkTest, ALostPortIsReopenedWhenItComesBack)
 {
     QTemporaryDir dir;
