@@ -263,8 +263,7 @@ void QtSerialLink::onError(QSerialPort::SerialPortError error)
     // Raised right after the failing call. "Resource temporarily unavailable" is a busy
     // descriptor, not a missing device, unless the line was hung up: errno does not tell that.
     const int err = errno;
-    if (error == QSerialPort::ResourceError && (err == EAGAIN || err == EWOULDBLOCK) &&
-        !hungUp()) {
+    if (error == QSerialPort::ResourceError && (err == EAGAIN || err == EWOULDBLOCK) && !hungUp()) {
         // QSerialPort stops watching for input on this error: the next delivery, which reads
         // the port, has it watched again.
         port_.clearError();
