@@ -178,12 +178,17 @@ bool RelayDatabase::schemaComplete() const
                     .arg(QLatin1String(TableName), QLatin1String(StampIndexName))) ||
         !q.next())
         throw RecordError(lastError(q));
-    if (q.value(0).toInt() != 2)
-        return false;
+    const bool both = q.value(0).toInt() == 2;
     q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        throw RecordError(lastError(q));
-    return q.value(0).toInt() != 0;
+    return both && schemaVersion() != 0;
+}
+
+int RelayDatabase::schemaVersion() const
+{
+    QSqlQuery version(connection());
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        throw RecordError(lastError(version));
+    return version.value(0).toInt();
 }
 
 void RelayDatabase::createSchema()
@@ -196,10 +201,7 @@ void RelayDatabase::createSchema()
              .arg(QLatin1String(TableName), columns.join(QLatin1String(", "))));
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (R_LastUpdate)")
              .arg(QLatin1String(StampIndexName), QLatin1String(TableName)));
-    QSqlQuery version(connection());
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-        throw RecordError(lastError(version));
-    if (version.value(0).toInt() == 0)
+    if (schemaVersion() == 0)
         exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     t.commit();
     changedInTransaction_ = false;
@@ -207,10 +209,7 @@ void RelayDatabase::createSchema()
 
 void RelayDatabase::checkSchema()
 {
-    QSqlQuery version(connection());
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-        throw RecordError(lastError(version));
-    if (version.value(0).toInt() > SchemaVersion)
+    if (schemaVersion() > SchemaVersion)
         throw RecordError(QStringLiteral("%1 was made by a newer version of the program.")
                               .arg(path_));
     QSqlQuery info(connection());

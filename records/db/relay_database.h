@@ -203,6 +203,7 @@ signals:
 private:
     // The table, its index and the schema version are all in the file.
     bool schemaComplete() const;
+    int schemaVersion() const; // the file's PRAGMA user_version
     void createSchema();
     void checkSchema();
     void exec(const QString& sql);

@@ -55,11 +55,14 @@ std::pair<const unsigned char*, const unsigned char*> textOf(sqlite3_value* v)
 // A pattern read once per statement: its characters folded, with the wildcards marked.
 struct Pattern {
     enum : char32_t { AnyRun = 0xFFFFFFFF, OneChar = 0xFFFFFFFE };
-    std::string source; // the pattern's text and the escape, to see that it is still the same
+    // The pattern's text and its escape, to see that the next row's pattern is the same.
+    std::string source;
+    char32_t escape;
     std::vector<char32_t> tokens;
     bool matchesNothing = false; // an escape at the end
 
-    Pattern(const unsigned char* z, const unsigned char* end, char32_t escape)
+    Pattern(const unsigned char* z, const unsigned char* end, char32_t e)
+        : source(reinterpret_cast<const char*>(z), size_t(end - z)), escape(e)
     {
         // An escape that is also a wildcard character is an escape only.
         const char32_t anyRun = escape == U'%' ? 0 : U'%';
@@ -84,6 +87,12 @@ struct Pattern {
     }
 
     // The classic match with one point to go back to: the last "%" and where its run ends.
+    bool sameAs(const unsigned char* z, const unsigned char* end, char32_t e) const
+    {
+        return e == escape && source.size() == size_t(end - z) &&
+               std::memcmp(source.data(), z, source.size()) == 0;
+    }
+
     bool matches(const std::vector<char32_t>& s) const
     {
         if (matchesNothing)
@@ -119,7 +128,6 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     char32_t escape = 0;
-    std::string source;
     if (argc == 3) {
         const auto [e, eEnd] = textOf(argv[2]);
         if (!e)
@@ -131,21 +139,18 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        source.assign(reinterpret_cast<const char*>(e), size_t(eEnd - e));
     }
     const auto [p, pEnd] = textOf(argv[0]);
     const auto [t, tEnd] = textOf(argv[1]);
     if (!p || !t)
         return;
-    source.append(reinterpret_cast<const char*>(p), size_t(pEnd - p));
 
     // The pattern is usually the same for every row of a statement: it is read once and kept
     // with the statement while it stays the same.
     auto* pattern = static_cast<const Pattern*>(sqlite3_get_auxdata(context, 0));
     std::unique_ptr<Pattern> made;
-    if (!pattern || pattern->source != source) {
+    if (!pattern || !pattern->sameAs(p, pEnd, escape)) {
         made = std::make_unique<Pattern>(p, pEnd, escape);
-        made->source = std::move(source);
         pattern = made.get();
     }
     thread_local std::vector<char32_t> text;
