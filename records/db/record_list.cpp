@@ -52,7 +52,7 @@ void RecordList::run()
     forget();
     try {
         count_ = db_.count(query_);
-        cursor_ = db_.select(query_, {StampField, SerNoField, TypeField, DescField});
+        openCursor();
         active_ = true;
         rows_ = readBatch();
     } catch (...) {
@@ -64,6 +64,11 @@ void RecordList::run()
     current_ = rows_.empty() ? -1 : 0;
     endResetModel();
     emit currentRowChanged(current_);
+}
+
+void RecordList::openCursor()
+{
+    cursor_ = db_.select(query_, {StampField, SerNoField, TypeField, DescField});
 }
 
 void RecordList::closeList()
@@ -91,7 +96,7 @@ std::vector<RecordList::Row> RecordList::readBatch()
     if (!cursor_ && more_) {
         more_ = false;
         try {
-            cursor_ = db_.select(query_, {StampField, SerNoField, TypeField, DescField});
+            openCursor();
             for (size_t skip = 0; skip < rows_.size() && cursor_->next(); ++skip) {
             }
         } catch (const RecordError&) {

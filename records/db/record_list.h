@@ -65,6 +65,7 @@ private:
         QString stamp, serNo, type, desc;
     };
     void run();
+    void openCursor(); // the query with the columns the list keeps
     void forget(); // back to a closed, empty list
     std::vector<Row> readBatch();
 

@@ -86,13 +86,13 @@ struct Pattern {
         }
     }
 
-    // The classic match with one point to go back to: the last "%" and where its run ends.
     bool sameAs(const unsigned char* z, const unsigned char* end, char32_t e) const
     {
         return e == escape && source.size() == size_t(end - z) &&
                std::memcmp(source.data(), z, source.size()) == 0;
     }
 
+    // The classic match with one point to go back to: the last "%" and where its run ends.
     bool matches(const std::vector<char32_t>& s) const
     {
         if (matchesNothing)

@@ -5,7 +5,6 @@
 #include "clock.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace records {
 
@@ -97,9 +96,14 @@ std::optional<std::pair<QDate, QTime>> readNumericStamp(QStringView t)
     return std::make_pair(date, time);
 }
 
-// Where the two-digit year "yy" stands among the numeric fields of a date-time format, or -1
-// when the format has none. Quoted text and month or day names are no numeric fields.
-int twoDigitYearField(QStringView format)
+// Where a date-time format has its two-digit year "yy": its place among the format's numeric
+// fields, and its offset in the format. Quoted text and month or day names are no numeric
+// fields.
+struct TwoDigitYear {
+    int field;
+    qsizetype at;
+};
+std::optional<TwoDigitYear> twoDigitYear(QStringView format)
 {
     int field = 0;
     for (qsizetype i = 0; i < format.size();) {
@@ -107,7 +111,7 @@ int twoDigitYearField(QStringView format)
         if (c == u'\'') {
             i = format.indexOf(u'\'', i + 1);
             if (i < 0)
-                return -1;
+                return std::nullopt;
             ++i;
             continue;
         }
@@ -117,14 +121,14 @@ int twoDigitYearField(QStringView format)
         const qsizetype n = j - i;
         if (c == u'y') {
             if (n == 2)
-                return field;
+                return TwoDigitYear{field, i};
             ++field;
         } else if (QStringView(u"dMhHmsz").contains(c) && !((c == u'd' || c == u'M') && n > 2)) {
             ++field;
         }
         i = j;
     }
-    return -1;
+    return std::nullopt;
 }
 
 // `text` with the two digits of numeric field `field` written as the year of that ending that
@@ -165,10 +169,9 @@ std::optional<std::pair<QDate, QTime>> readShortFormat(const QString& text, cons
         QString format = withTime ? locale.dateTimeFormat(QLocale::ShortFormat)
                                   : locale.dateFormat(QLocale::ShortFormat);
         QString input = text;
-        if (const int field = twoDigitYearField(format); field >= 0) {
-            input = withFullYear(text, field);
-            static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-            format.replace(twoDigitYear, QStringLiteral("yyyy"));
+        if (const auto year = twoDigitYear(format)) {
+            input = withFullYear(text, year->field);
+            format.replace(year->at, 2, QStringLiteral("yyyy"));
         }
         const QDateTime t = withTime ? locale.toDateTime(input, format)
                                      : QDateTime(locale.toDate(input, format), QTime(0, 0));
