@@ -36,7 +36,7 @@ MultiWrite::Outcome MultiWrite::tick(MasterControl& control, const Fields& field
     const int set = ValueSetColumn > sets ? 1 : ValueSetColumn;
     std::array<qint16, MaxRegisters> values = WriteValues;
     for (int row = 1; row <= fields.rows && row <= MaxRegisters; ++row)
-        values[size_t(row - 1)] = qint16(toWord(fields.cell ? fields.cell(set, row) : QString()));
+        values[size_t(row - 1)] = qint16(toWord(fields.cell(set, row)));
     const int start = toInt(fields.start);
     const int count = toInt(fields.count);
     checkRequestCount(count);

@@ -5,7 +5,6 @@
 #include "rtf.h"
 #include "windows1252.h"
 
-#include <cstring>
 
 namespace pollsim {
 
@@ -42,7 +41,7 @@ QString notAConfigFile(const QString& why)
 QStringList configLines(const QByteArray& bytes)
 {
     // Text holds no NUL; UTF-16 holds one in every character of plain ASCII.
-    if (std::memchr(bytes.constData(), 0, size_t(bytes.size()))) {
+    if (bytes.contains('\0')) {
         if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
             throw Refusal(notAConfigFile(QStringLiteral("it is UTF-16 text, not ANSI or UTF-8")));
         throw Refusal(notAConfigFile(QStringLiteral("it holds NUL bytes, so it is no text")));

@@ -86,12 +86,9 @@ void TForm7::FormCreate()
     for (const TabCell& c : text->cells)
         g->setCell(c.col, c.row, c.text);
     markFixedCells();
-    for (int n = 1; n <= Channels; ++n) {
-        bool ok = false;
-        const int tick = g->cell(4, n).trimmed().toInt(&ok, 10);
-        if (ok && tick != 0)
+    for (int n = 1; n <= Channels; ++n)
+        if (toIntOr0(g->cell(4, n).trimmed()) != 0)
             cbChannel[size_t(n - 1)]->setChecked(true);
-    }
 }
 
 void TForm7::markFixedCells()

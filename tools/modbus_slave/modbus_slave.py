@@ -145,8 +145,8 @@ def bad_crc_reply(req):
         body = bytes([unit, fn, 2, unit, 0xFF])
     else:
         body = bytes([unit, fn | 0x80, 1])
-    crc = crc16(body) ^ 0xFFFF
-    return body + bytes([crc & 0xFF, crc >> 8])
+    good = with_crc(body)
+    return good[:-2] + bytes(b ^ 0xFF for b in good[-2:])
 
 
 def with_crc(body):
