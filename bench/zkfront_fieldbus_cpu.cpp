@@ -7,16 +7,15 @@
 //
 // Prints the CPU time of the program's own work (the relay thread's time taken off) as a
 // percentage of one core over the measured seconds, after two seconds of settling.
-#include "dialogs.h"
 #include "link/comps.h"
 #include "paths.h"
 #include "qt_serial_link.h"
 #include "relay_simulator.h"
+#include "scripted_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/password_dialogs.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,19 +52,6 @@ double threadCpu()
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
-
-// Answers every box without showing it: nothing may wait for a click here.
-struct CountingDialogs final : suite::Dialogs {
-    int boxes = 0;
-    suite::Button message(const QString& text, suite::Icon, const QList<suite::Button>& buttons,
-                          const QString&) override
-    {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return buttons.value(0, suite::Button::Ok);
-    }
-    int exec(QDialog&) override { return QDialog::Rejected; }
-};
 
 // The relay with its module on the far end of the line.
 class Relay {
@@ -145,8 +131,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     suite::Paths::setProgramDir(dir.path());
     suite::Paths::setCurrentDir(dir.path());
-    CountingDialogs dialogs;
-    suite::Dialogs::install(&dialogs);
+    suite::ScriptedDialogs dialogs; // answers every box unseen: nothing may wait for a click
     Relay relay(rate);
     if (!relay.open()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
@@ -190,7 +175,7 @@ int main(int argc, char** argv)
     std::printf("ZkFront on page %d, module requests at %d/s (%ld in %d s): CPU %.1f %% of one "
                 "core%s\n",
                 page, rate, requests, measured, 100.0 * own / measured,
-                dialogs.boxes ? " (boxes were shown)" : "");
+                dialogs.messages.isEmpty() ? "" : " (boxes were shown)");
     comps.reset();
     passwordDlg.reset();
     form.reset();
