@@ -105,6 +105,15 @@ qint64 ExportFile::writeData(const char* data, qint64 size)
 {
     if (failure_ != 0)
         return -1;
+    // The stream writers hand over whole chunks of their own: those go straight to the file.
+    // Small writes (the PDF engine's) are gathered first.
+    if (buffer_.isEmpty() && size >= Chunk) {
+        if (!writeAll(fd_, data, size_t(size))) {
+            recordFailure(errno);
+            return -1;
+        }
+        return size;
+    }
     buffer_.append(data, size);
     if (buffer_.size() >= Chunk && !writeBuffer())
         return -1;

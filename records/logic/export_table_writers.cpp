@@ -3,7 +3,6 @@
 #include "export_file.h"
 #include "export_writers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

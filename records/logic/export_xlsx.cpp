@@ -118,6 +118,14 @@ int reserveFailure(const QString& folder, qint64 bytes)
     return failure;
 }
 
+// The last `n` bytes of `before` followed by `piece`.
+QByteArray tail(const QByteArray& before, QByteArrayView piece, qsizetype n)
+{
+    if (piece.size() >= n)
+        return piece.last(n).toByteArray();
+    return (before + piece.toByteArray()).right(n);
+}
+
 } // namespace
 
 bool workbookSheetComplete(const QString& path, qint64 rows)
@@ -150,12 +158,13 @@ bool workbookSheetComplete(const QString& path, qint64 rows)
         z.next_out = reinterpret_cast<Bytef*>(out.data());
         z.avail_out = uInt(Chunk);
         result = inflate(&z, Z_NO_FLUSH);
-        const QByteArray produced =
-            QByteArray::fromRawData(out.constData(), Chunk - qsizetype(z.avail_out));
-        const QByteArray piece = carry + produced;
-        found += piece.count(RowTag);
-        carry = piece.right(RowTag.size() - 1);
-        last = (last + produced).right(32);
+        const QByteArrayView produced(out.constData(), Chunk - qsizetype(z.avail_out));
+        // Tags inside this piece, and one that begins in the carried bytes and ends here.
+        found += produced.count(RowTag);
+        found += (carry + produced.first(qMin(produced.size(), RowTag.size() - 1)).toByteArray())
+                     .count(RowTag);
+        carry = tail(carry, produced, RowTag.size() - 1);
+        last = tail(last, produced, 32);
     }
     inflateEnd(&z);
     return result == Z_STREAM_END && found == rows &&
