@@ -3,12 +3,15 @@
 #pragma once
 
 #include "db/relay_database.h"
+#include "link/comps.h"
 #include "link/protocol.h"
 #include "relay/conversions.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <string_view>
@@ -17,6 +20,19 @@
 namespace records::dltest {
 
 using FieldTexts = std::initializer_list<std::pair<const char*, const char*>>;
+
+// The link timers a download stops and puts back: poll scheduler, watchdog, display refresh.
+using LinkTimers = std::array<bool, 3>;
+inline LinkTimers linkTimersOf(const zkfront::TComps& comps)
+{
+    return {comps.Timer1->isActive(), comps.Timer2->isActive(), comps.Timer5->isActive()};
+}
+inline void setLinkTimers(zkfront::TComps& comps, const LinkTimers& on)
+{
+    QTimer* const timers[3] = {comps.Timer1, comps.Timer2, comps.Timer5};
+    for (size_t i = 0; i < 3; ++i)
+        on[i] ? timers[i]->start() : timers[i]->stop();
+}
 
 inline void setFields(RelayRecord& record, FieldTexts texts)
 {

@@ -18,6 +18,8 @@
 #include <memory>
 
 using namespace records;
+using records::dltest::LinkTimers;
+using records::dltest::linkTimersOf;
 using records::dltest::MiniRelay;
 using records::dltest::validRecord;
 using records::dltest::validRecordWith;
@@ -73,26 +75,10 @@ public:
         EXPECT_EQ(dialogs.messages.size(), shown) << "a box opened inside the tick";
         QCoreApplication::processEvents();
     }
-    // Poll scheduler, watchdog, display refresh.
-    using LinkTimers = std::array<bool, 3>;
-    LinkTimers linkTimers() const
-    {
-        return {comps.Timer1->isActive(), comps.Timer2->isActive(), comps.Timer5->isActive()};
-    }
-    void setLinkTimers(const LinkTimers& on)
-    {
-        QTimer* const timers[3] = {comps.Timer1, comps.Timer2, comps.Timer5};
-        for (size_t i = 0; i < 3; ++i)
-            on[i] ? timers[i]->start() : timers[i]->stop();
-    }
-    bool linkTimersOn() const
-    {
-        return comps.Timer1->isActive() && comps.Timer2->isActive() && comps.Timer5->isActive();
-    }
-    bool linkTimersOff() const
-    {
-        return !comps.Timer1->isActive() && !comps.Timer2->isActive() && !comps.Timer5->isActive();
-    }
+    LinkTimers linkTimers() const { return linkTimersOf(comps); }
+    void setLinkTimers(const LinkTimers& on) { dltest::setLinkTimers(comps, on); }
+    bool linkTimersOn() const { return linkTimers() == LinkTimers{true, true, true}; }
+    bool linkTimersOff() const { return linkTimers() == LinkTimers{}; }
     // The frames written (read requests left out), each once however often it was resent.
     QStringList framesWritten() const
     {

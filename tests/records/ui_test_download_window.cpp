@@ -29,6 +29,8 @@
 using namespace zkfront;
 using records::DownloadProgressWindow;
 using records::TdbForm2;
+using records::dltest::LinkTimers;
+using records::dltest::linkTimersOf;
 
 namespace {
 
@@ -95,21 +97,9 @@ struct DownloadWindow : ::testing::Test, WindowHarness {
     {
         return db->findChild<DownloadProgressWindow*>(QStringLiteral("SplashMessage1"));
     }
-    // Poll scheduler, watchdog, display refresh.
-    std::array<bool, 3> linkTimers() const
-    {
-        return {comps->Timer1->isActive(), comps->Timer2->isActive(), comps->Timer5->isActive()};
-    }
-    void setLinkTimers(const std::array<bool, 3>& on)
-    {
-        QTimer* const timers[3] = {comps->Timer1, comps->Timer2, comps->Timer5};
-        for (size_t i = 0; i < 3; ++i)
-            on[i] ? timers[i]->start() : timers[i]->stop();
-    }
-    bool linkTimersOn() const
-    {
-        return comps->Timer1->isActive() && comps->Timer2->isActive() && comps->Timer5->isActive();
-    }
+    LinkTimers linkTimers() const { return linkTimersOf(*comps); }
+    void setLinkTimers(const LinkTimers& on) { records::dltest::setLinkTimers(*comps, on); }
+    bool linkTimersOn() const { return linkTimers() == LinkTimers{true, true, true}; }
     void TearDown() override
     {
         db.reset();
