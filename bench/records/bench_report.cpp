@@ -93,7 +93,7 @@ void BM_Preview(benchmark::State& state)
     const int records = int(state.range(0));
     Filled data(records);
     suite::ScriptedDialogs dialogs;
-    TPrintDB4 report(data.db, &data.list, nullptr);
+    TPrintDB4 report(&data.list, nullptr);
     const double before = memoryMiB("VmRSS:");
     double rss = 0;
     int shown = 0;

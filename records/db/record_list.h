@@ -31,6 +31,7 @@ public:
     // (the list is then closed: empty, not active).
     void setRecordQuery(const RecordQuery& query);
     const RecordQuery& recordQuery() const { return query_; }
+    RelayDatabase& database() const { return db_; }
     // Runs the query again (or for the first time); the current record becomes the first.
     // Does nothing while the database is closed.
     void reRun();
@@ -66,13 +67,13 @@ private:
     };
     void run();
     void openCursor(); // the query with the columns the list keeps
-    void forget(); // back to a closed, empty list
+    void forget();     // back to a closed, empty list
     std::vector<Row> readBatch();
 
     RelayDatabase& db_;
     RecordQuery query_;
     std::unique_ptr<QSqlQuery> cursor_; // forward-only, positioned after the last row fetched
-    bool more_ = false; // the cursor was let go of before the list's last row
+    bool more_ = false;                 // the cursor was let go of before the list's last row
     std::vector<Row> rows_;
     mutable RelayRecord cached_; // the last record read by rowid
     bool active_ = false;

@@ -6,7 +6,7 @@ namespace records {
 
 void installReport(TdbForm2& form)
 {
-    auto* report = new TPrintDB4(form.ZK_DB1, form.Query1, &form);
+    auto* report = new TPrintDB4(form.Query1, &form);
     form.tools.preview = [report] { report->preview(); };
     form.tools.print = [report] { report->print(); };
 }

@@ -23,28 +23,10 @@ void prepare(QPrinter& printer)
     printer.setCreator(QStringLiteral("ZkFront"));
 }
 
-// Keeps the list's current record across the report and its dialogs.
-class CurrentRecordKept {
-public:
-    explicit CurrentRecordKept(RecordList* list) : list_(list), row_(list ? list->currentRow() : -1)
-    {
-    }
-    ~CurrentRecordKept()
-    {
-        if (list_ && row_ >= 0)
-            list_->setCurrentRow(row_);
-    }
-    int row() const { return row_; }
-
-private:
-    RecordList* list_;
-    int row_;
-};
-
 } // namespace
 
-TPrintDB4::TPrintDB4(RelayDatabase& db, RecordList* list, QWidget* window)
-    : QObject(window), db_(db), list_(list), window_(window)
+TPrintDB4::TPrintDB4(RecordList* list, QWidget* window)
+    : QObject(window), list_(list), window_(window)
 {
     setObjectName(QStringLiteral("PrintDB4"));
 }
@@ -52,9 +34,9 @@ TPrintDB4::TPrintDB4(RelayDatabase& db, RecordList* list, QWidget* window)
 ReportSource TPrintDB4::source() const
 {
     // Not the list's own rows: it holds only those a view has fetched so far.
-    if (!list_ || !list_->isActive() || !db_.isOpen())
+    if (!list_ || !list_->isActive() || !list_->database().isOpen())
         return {};
-    return reportSourceOf(db_, list_->recordQuery());
+    return reportSourceOf(list_->database(), list_->recordQuery());
 }
 
 bool TPrintDB4::paint(QPrinter& printer, const ReportSource& source)
@@ -74,7 +56,6 @@ bool TPrintDB4::paint(QPrinter& printer, const ReportSource& source)
 
 void TPrintDB4::preview()
 {
-    CurrentRecordKept kept(list_);
     try {
         // Printing from the preview prints what the preview shows.
         const ReportSource shown = source();
@@ -88,9 +69,8 @@ void TPrintDB4::preview()
 
 void TPrintDB4::print()
 {
-    CurrentRecordKept kept(list_);
     // The dialog opens on the current record's page; page k is record k.
-    const int page = std::max(0, kept.row()) + 1;
+    const int page = std::max(0, list_ ? list_->currentRow() : -1) + 1;
     try {
         printDialog(source(), page, page);
     } catch (const RecordError& e) {

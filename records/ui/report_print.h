@@ -13,14 +13,13 @@ class QWidget;
 namespace records {
 
 class RecordList;
-class RelayDatabase;
 
 class TPrintDB4 : public QObject {
     Q_OBJECT
 public:
-    // `list` is the window's record list on `db`: the report prints every record of its query
-    // and keeps its current record. `window` parents the dialogs. None is owned.
-    TPrintDB4(RelayDatabase& db, RecordList* list, QWidget* window);
+    // `list` is the window's record list: the report prints every record of its query, read
+    // from its database. `window` parents the dialogs. Neither is owned.
+    TPrintDB4(RecordList* list, QWidget* window);
 
     // "Preview Report": all records of the list, one page each, in a modal preview.
     void preview();
@@ -39,7 +38,6 @@ private:
     // printing.
     void printDialog(const ReportSource& source, int fromPage, int toPage);
 
-    RelayDatabase& db_;
     RecordList* list_;
     QWidget* window_;
 };

@@ -28,7 +28,7 @@ namespace {
 struct ReportFixture : DatabaseFixture {
     suite::ScriptedDialogs dialogs;
     RecordList list{db};
-    TPrintDB4 report{db, &list, nullptr};
+    TPrintDB4 report{&list, nullptr};
 
     // Record i (1-based, oldest first) has the serial number "SN<i>"; `edit` may change more.
     explicit ReportFixture(int records,
