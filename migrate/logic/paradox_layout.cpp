@@ -120,7 +120,7 @@ ParadoxLayout readParadoxLayout(const uchar* file, qint64 size)
                     .arg(i + 1)
                     .arg(declared)
                     .arg(type));
-        t.fields.push_back({type, bytes, type == pxfBCD ? declared : 0});
+        t.fields.push_back({type, bytes, type == pxfBCD ? declared : 0, int(sum)});
         sum += bytes;
     }
     if (sum != t.recordSize)

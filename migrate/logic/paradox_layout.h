@@ -14,6 +14,7 @@ struct ParadoxField {
     int type = 0;     // pxlib's pxf... type
     int length = 0;   // bytes in the record
     int decimals = 0; // BCD: digits after the point
+    int offset = 0;   // from the start of the record
 };
 
 struct ParadoxLayout {

@@ -25,12 +25,9 @@ namespace {
 
 const QString LastUpdate = QStringLiteral("R_LastUpdate");
 
-struct FieldInfo {
+// A field as the header was checked to hold it, with its name.
+struct FieldInfo : ParadoxField {
     QString name;
-    int type = 0;
-    int length = 0;   // bytes in the record
-    int offset = 0;   // from the start of the record
-    int decimals = 0; // BCD: digits after the point
 };
 
 bool allZero(const char* p, int n)
@@ -237,16 +234,8 @@ void SourceTable::Impl::readFields()
     const pxfield_t* f = PX_get_fields(doc);
     if (n != int(layout.fields.size()) || !f)
         fail(QStringLiteral("the table has no fields"));
-    int offset = 0;
     for (int i = 0; i < n; ++i) {
-        FieldInfo info;
-        info.name = QString::fromLatin1(f[i].px_fname);
-        // Types and lengths as checked from the header.
-        info.type = layout.fields[size_t(i)].type;
-        info.length = layout.fields[size_t(i)].length;
-        info.decimals = layout.fields[size_t(i)].decimals;
-        info.offset = offset;
-        offset += info.length;
+        FieldInfo info{layout.fields[size_t(i)], QString::fromLatin1(f[i].px_fname)};
         columns.insert(info.name.toLower(), i);
         fields.push_back(info);
     }
