@@ -3,6 +3,8 @@
 // window shows the text. A Refusal carries any other reason a command is not carried out.
 #pragma once
 
+#include "quoted_text.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -18,19 +20,7 @@ private:
     QString text_;
 };
 
-// A message quotes at most this much of what it refuses, then "…".
-inline constexpr int MaxQuoted = 40;
-
-// `text` as a message quotes it: cut to MaxQuoted characters, control characters other than TAB
-// (a NUL among them) shown as U+FFFD.
-inline QString quoted(const QString& text)
-{
-    QString q = text.size() <= MaxQuoted ? text : text.left(MaxQuoted) + QChar(0x2026);
-    for (QChar& c : q)
-        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
-            c = QChar(QChar::ReplacementCharacter);
-    return q;
-}
+using suite::quoted;
 
 class ConversionError : public Refusal {
 public:
