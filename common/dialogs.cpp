@@ -13,7 +13,8 @@ namespace {
 // so nothing is ever changed on a device by a question nobody saw.
 class NoDialogs final : public Dialogs {
 public:
-    Button message(const QString&, Icon, const QList<Button>& buttons, const QString&) override
+    Button message(const QString&, Icon, const QList<Button>& buttons, const QString&,
+                   std::optional<Button>) override
     {
         for (Button b : {Button::Cancel, Button::No, Button::Abort})
             if (buttons.contains(b))
@@ -38,6 +39,7 @@ struct Posted {
     std::deque<Box> waiting;
     std::optional<QString> shown; // the text of the posted box that is open
     bool running = false;         // showPosted is scheduled or shows a box
+    int holds = 0;                // live HoldPosted objects
 };
 
 Posted& posted()
@@ -50,7 +52,7 @@ void showPosted()
 {
     Posted& p = posted();
     // A box posted while one is open waits in the queue and is shown by this loop.
-    while (!p.waiting.empty()) {
+    while (!p.waiting.empty() && p.holds == 0) {
         const Posted::Box box = p.waiting.front();
         p.waiting.pop_front();
         p.shown = box.text;
@@ -58,6 +60,19 @@ void showPosted()
         p.shown.reset();
     }
     p.running = false;
+}
+
+// Shows the waiting boxes from the event loop, unless that is under way or held.
+void schedule()
+{
+    Posted& p = posted();
+    if (p.running || p.holds > 0 || p.waiting.empty())
+        return;
+    p.running = true;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &showPosted, Qt::QueuedConnection);
+    else
+        showPosted(); // no event loop that could run into anything
 }
 
 } // namespace
@@ -83,13 +98,18 @@ void Dialogs::post(const QString& text, Icon icon)
         if (box.text == text)
             return;
     p.waiting.push_back({text, icon});
-    if (p.running)
-        return;
-    p.running = true;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &showPosted, Qt::QueuedConnection);
-    else
-        showPosted(); // no event loop that could run into anything
+    schedule();
+}
+
+Dialogs::HoldPosted::HoldPosted()
+{
+    ++posted().holds;
+}
+
+Dialogs::HoldPosted::~HoldPosted()
+{
+    if (--posted().holds == 0)
+        schedule();
 }
 
 } // namespace suite

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QDialog;
 
 namespace suite {
@@ -17,9 +19,11 @@ public:
     virtual ~Dialogs() = default;
 
     // A message box with the given icon and buttons; returns the button chosen
-    // (Cancel, or No where there is no Cancel, when the box is closed otherwise).
+    // (Cancel, or No where there is no Cancel, when the box is closed otherwise). Enter presses
+    // `defaultButton` when it is one of `buttons`, else the box's first button.
     virtual Button message(const QString& text, Icon icon, const QList<Button>& buttons,
-                           const QString& caption = {}) = 0;
+                           const QString& caption = {},
+                           std::optional<Button> defaultButton = std::nullopt) = 0;
     // Shows a dialog modally; returns its QDialog result.
     virtual int exec(QDialog& dialog) = 0;
 
@@ -29,12 +33,17 @@ public:
     static void install(Dialogs* d);
 
     // Shorthands for the common boxes.
-    static void inform(const QString& text) { get().message(text, Icon::Information, {Button::Ok}); }
+    static void inform(const QString& text)
+    {
+        get().message(text, Icon::Information, {Button::Ok});
+    }
     static void warn(const QString& text) { get().message(text, Icon::Warning, {Button::Ok}); }
     static void error(const QString& text) { get().message(text, Icon::Error, {Button::Ok}); }
-    static bool confirm(const QString& text)
+    // A Yes/No question; Enter answers `defaultButton`.
+    static bool confirm(const QString& text, Button defaultButton = Button::Yes)
     {
-        return get().message(text, Icon::Confirmation, {Button::Yes, Button::No}) == Button::Yes;
+        return get().message(text, Icon::Confirmation, {Button::Yes, Button::No}, {},
+                             defaultButton) == Button::Yes;
     }
 
     // A box with an OK button, shown from the event loop once the code now running has
@@ -43,6 +52,17 @@ public:
     // link would deliver or tick into it. Boxes come one at a time, in the order posted; a
     // text that is waiting or shown already is not posted again.
     static void post(const QString& text, Icon icon);
+
+    // While one of these lives, posted boxes wait: code that must not leave a box standing
+    // (a write transaction, which would hold the database's write lock for as long as the box
+    // is open) may still run the event loop. The boxes come once the last hold ends.
+    class HoldPosted {
+    public:
+        HoldPosted();
+        ~HoldPosted();
+        HoldPosted(const HoldPosted&) = delete;
+        HoldPosted& operator=(const HoldPosted&) = delete;
+    };
 };
 
 } // namespace suite

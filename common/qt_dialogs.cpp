@@ -32,7 +32,7 @@ QMessageBox::StandardButton toQt(Button b)
 class QtDialogs final : public Dialogs {
 public:
     Button message(const QString& text, Icon icon, const QList<Button>& buttons,
-                   const QString& caption) override
+                   const QString& caption, std::optional<Button> defaultButton) override
     {
         QMessageBox box(QApplication::activeWindow());
         static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
@@ -44,12 +44,14 @@ public:
         for (Button b : buttons)
             set |= toQt(b);
         box.setStandardButtons(set);
+        if (defaultButton && buttons.contains(*defaultButton))
+            box.setDefaultButton(toQt(*defaultButton));
         const int r = box.exec();
         for (Button b : buttons)
             if (toQt(b) == r)
                 return b;
         return buttons.contains(Button::Cancel) || !buttons.contains(Button::No) ? Button::Cancel
-                                                                                  : Button::No;
+                                                                                 : Button::No;
     }
     int exec(QDialog& dialog) override { return dialog.exec(); }
 };

@@ -16,8 +16,9 @@ public:
     ScriptedDialogs() { install(this); }
     ~ScriptedDialogs() override { install(nullptr); }
 
-    // Texts of every message box, in order.
+    // Texts of every message box, in order, and the button Enter would have pressed in each.
     QStringList messages;
+    QList<Button> enterAnswers;
     // Answers for the next message boxes; when empty, the first button of the box.
     std::deque<Button> answers;
     // Handlers for the next modal dialogs: each may fill the dialog's fields and returns its
@@ -25,10 +26,13 @@ public:
     std::deque<std::function<int(QDialog&)>> dialogs;
     QStringList dialogNames; // objectName or class name of every dialog shown
 
-    Button message(const QString& text, Icon, const QList<Button>& buttons,
-                   const QString& = {}) override
+    Button message(const QString& text, Icon, const QList<Button>& buttons, const QString& = {},
+                   std::optional<Button> defaultButton = std::nullopt) override
     {
         messages << text;
+        enterAnswers << (defaultButton && buttons.contains(*defaultButton)
+                             ? *defaultButton
+                             : buttons.value(0, Button::Ok));
         if (answers.empty())
             return buttons.value(0, Button::Ok);
         const Button b = answers.front();

@@ -1,6 +1,11 @@
 // Boxes posted from code that must not run an event loop: shown later, one at a time.
 #include "dialogs.h"
+#include "qt_dialogs.h"
 #include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -26,8 +31,8 @@ struct ModalDialogs final : Dialogs {
     int deepest = 0;
     std::function<void()> whileOpen;
 
-    Button message(const QString& text, Icon icon, const QList<Button>& buttons,
-                   const QString&) override
+    Button message(const QString& text, Icon icon, const QList<Button>& buttons, const QString&,
+                   std::optional<Button>) override
     {
         shown << text;
         icons << icon;
@@ -88,6 +93,41 @@ TEST(PostedBoxes, ANewDialogsDropsWhatWasPostedToTheOldOne)
     Dialogs::post("new", Icon::Error);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messages, QStringList{"new"});
+}
+
+TEST(PostedBoxes, WaitWhileAHoldLivesAndComeWhenTheLastEnds)
+{
+    ScriptedDialogs dialogs;
+    {
+        Dialogs::HoldPosted outer;
+        Dialogs::post("held", Icon::Error);
+        {
+            Dialogs::HoldPosted inner;
+        }
+        QCoreApplication::processEvents(); // the event loop runs inside the held code
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages, QStringList{"held"});
+}
+
+// The real box: Enter presses the button asked for, else the box's own choice.
+TEST(QtMessageBox, EnterPressesTheDefaultButton)
+{
+    struct Case {
+        std::optional<Button> defaultButton;
+        Button enter;
+    };
+    for (const Case& c : {Case{Button::No, Button::No}, Case{std::nullopt, Button::Yes}}) {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(qtDialogs().message("Write?", Icon::Confirmation, {Button::Yes, Button::No}, {},
+                                      c.defaultButton),
+                  c.enter);
+    }
 }
 
 } // namespace

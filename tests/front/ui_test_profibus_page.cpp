@@ -286,7 +286,7 @@ TEST(ProfibusPage, WriteErrorsOnAStuckLineShowOneBoxAtATime)
         int depth = 0;
         int deepest = 0;
         suite::Button message(const QString&, suite::Icon, const QList<suite::Button>&,
-                              const QString&) override
+                              const QString&, std::optional<suite::Button>) override
         {
             ++shown;
             deepest = qMax(deepest, ++depth);

@@ -253,7 +253,7 @@ public:
     std::function<void()> whileOpen;
     QStringList messages;
     suite::Button message(const QString& text, suite::Icon, const QList<suite::Button>&,
-                          const QString&) override
+                          const QString&, std::optional<suite::Button>) override
     {
         messages << text;
         if (whileOpen)
