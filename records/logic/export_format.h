@@ -2,10 +2,10 @@
 // settings that the quick export, the set-up dialog and the wizard share.
 #pragma once
 
+#include "checked_file.h"
+
 #include <QList>
 #include <QString>
-
-#include <stdexcept>
 
 namespace records {
 
@@ -62,16 +62,7 @@ bool charsetMatters(ExportFormat format);
 bool ansiOnly(ExportFormat format);
 
 // An export that failed; the reason is for the user ("No space left on device", ...).
-class ExportError : public std::runtime_error {
-public:
-    explicit ExportError(const QString& reason)
-        : std::runtime_error(reason.toStdString()), reason_(reason)
-    {
-    }
-    const QString& reason() const { return reason_; }
-
-private:
-    QString reason_;
-};
+// An export could not be written; reason() says why.
+using ExportError = suite::WriteError;
 
 } // namespace records

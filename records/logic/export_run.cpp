@@ -1,7 +1,7 @@
 #include "export_run.h"
 
+#include "checked_file.h"
 #include "export_encoding.h"
-#include "export_file.h"
 #include "export_writers.h"
 
 #include <QClipboard>
@@ -15,7 +15,8 @@ namespace {
 void writeStream(const ExportSource& source, const ExportSettings& settings,
                  void (*writer)(const ExportSource&, const ExportSettings&, QIODevice&))
 {
-    ExportFile file(settings.fileName, QString::fromLatin1(formatInfo(settings.format).extension));
+    suite::CheckedFile file(settings.fileName,
+                            QString::fromLatin1(formatInfo(settings.format).extension));
     try {
         writer(source, settings, file);
     } catch (const ExportError&) {
@@ -35,8 +36,8 @@ void writeNamed(const ExportSource& source, const ExportSettings& settings,
     QStringList companions;
     if (settings.format == ExportFormat::DBase)
         companions << QStringLiteral(".cpg"); // the character-set note
-    ExportFile file(settings.fileName, QString::fromLatin1(formatInfo(settings.format).extension),
-                    companions);
+    suite::CheckedFile file(settings.fileName,
+                            QString::fromLatin1(formatInfo(settings.format).extension), companions);
     writer(source, settings, file.path());
     file.commit();
 }

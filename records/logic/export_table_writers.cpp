@@ -1,6 +1,6 @@
 // The dBase table and the Paradox table, written by their libraries through checked streams.
 #include "export_encoding.h"
-#include "export_file.h"
+#include "checked_file.h"
 #include "export_writers.h"
 
 #include <QFile>
@@ -76,7 +76,7 @@ SAHooks checkedDbfHooks()
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
     hooks.FOpen = [](const char* name, const char* access) {
-        return reinterpret_cast<SAFile>(openCheckedStream(name, access, dbfFailure));
+        return reinterpret_cast<SAFile>(suite::openCheckedStream(name, access, dbfFailure));
     };
     hooks.Error = [](const char*) {}; // the failure is told with the system's reason
     return hooks;
@@ -116,7 +116,7 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
     std::unique_ptr<DBFInfo, DbfCloser> dbf(
         DBFCreateLL(QFile::encodeName(path).constData(), codePage, &hooks));
     if (!dbf)
-        throw ExportError(failure ? writeFailureReason(failure)
+        throw ExportError(failure ? suite::systemReason(failure)
                                   : QStringLiteral("The dBase table cannot be created."));
     const QStringList names = dbfNames(source.columnNames());
     std::vector<DBFFieldType> types(columns.size());
@@ -189,7 +189,7 @@ void writeDbf(const ExportSource& source, const ExportSettings& settings, const 
     });
     dbf.reset(); // DBFClose writes the last record and the header with the record count
     if (failure != 0)
-        throw ExportError(writeFailureReason(failure));
+        throw ExportError(suite::systemReason(failure));
     if (!ok)
         throw ExportError(
             QStringLiteral("Record %1 could not be written to the dBase table.").arg(record));
@@ -247,9 +247,9 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
     // write (the library's own words for one are misleading).
     int failure = 0;
     std::unique_ptr<FILE, StreamCloser> stream(
-        openCheckedStream(QFile::encodeName(path).constData(), "wb+", &failure));
+        suite::openCheckedStream(QFile::encodeName(path).constData(), "wb+", &failure));
     if (!stream)
-        throw ExportError(writeFailureReason(errno));
+        throw ExportError(suite::systemReason(errno));
     QString reason;
     std::unique_ptr<pxdoc_t, PxDeleter> px(PX_new3(pxError, nullptr, nullptr, nullptr, &reason));
     if (!px)
@@ -288,7 +288,7 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
         fields[c].px_ftype = char(types[c]);
     }
     if (PX_create_fp(px.get(), fields, int(columns.size()), stream.get(), pxfFileTypNonIndexDB) < 0)
-        throw ExportError(failure ? writeFailureReason(failure)
+        throw ExportError(failure ? suite::systemReason(failure)
                           : reason.isEmpty()
                               ? QStringLiteral("The Paradox table could not be created.")
                               : reason);
@@ -337,7 +337,7 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
     if (std::fclose(stream.release()) != 0 && failure == 0)
         failure = errno;
     if (failure != 0)
-        throw ExportError(writeFailureReason(failure));
+        throw ExportError(suite::systemReason(failure));
     if (!ok || !reason.isEmpty())
         throw ExportError(
             reason.isEmpty() ? QStringLiteral("A record could not be written to the Paradox table.")

@@ -6,7 +6,7 @@
 // worksheet keeps in a public member) is checked after every row, and the finished workbook is
 // read back: its sheet must hold every row and end as a sheet ends.
 #include "export_encoding.h"
-#include "export_file.h"
+#include "checked_file.h"
 #include "export_writers.h"
 
 #include <QFile>
@@ -183,7 +183,7 @@ void writeXlsx(const ExportSource& source, const ExportSettings& settings, const
     errno = 0;
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book)
-        throw ExportError(errno != 0 ? writeFailureReason(errno)
+        throw ExportError(errno != 0 ? suite::systemReason(errno)
                                      : QStringLiteral("The workbook could not be created."));
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Relay10");
     lxw_format* bold = workbook_add_format(book);
@@ -265,18 +265,18 @@ void writeXlsx(const ExportSource& source, const ExportSettings& settings, const
     const lxw_error closed = workbook_close(book);
     const int closeErrno = errno;
     if (writeFailure != 0)
-        throw ExportError(writeFailureReason(writeFailure));
+        throw ExportError(suite::systemReason(writeFailure));
     if (failure == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
         throw ExportError(QStringLiteral("A worksheet holds at most %1 rows.").arg(LXW_ROW_MAX));
     if (failure != LXW_NO_ERROR)
         throw ExportError(QString::fromUtf8(lxw_strerror(failure)));
     if (closed != LXW_NO_ERROR)
-        throw ExportError(closeErrno != 0 ? writeFailureReason(closeErrno)
+        throw ExportError(closeErrno != 0 ? suite::systemReason(closeErrno)
                                           : QString::fromUtf8(lxw_strerror(closed)));
     if (!workbookSheetComplete(path, rowsWithCells)) {
         // The copy of the rows made while closing was cut; the library has forgotten why.
         const int why = reserveFailure(QFileInfo(path).absolutePath(), rowBytes + (1 << 20));
-        throw ExportError(why != 0 ? writeFailureReason(why)
+        throw ExportError(why != 0 ? suite::systemReason(why)
                                    : QStringLiteral("The workbook's sheet was not written whole."));
     }
 }

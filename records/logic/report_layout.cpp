@@ -1,6 +1,6 @@
 #include "report_layout.h"
 
-#include "export_file.h"
+#include "checked_file.h"
 
 #include "logic/page_fill.h"
 
@@ -388,7 +388,7 @@ void writeRecordReportPdf(const QString& path, const ReportSource& source,
 {
     // The PDF engine does not check its writes: the file does, and keeps the earlier one
     // unless the whole report was written.
-    ExportFile file(path, QStringLiteral(".pdf"));
+    suite::CheckedFile file(path, QStringLiteral(".pdf"));
     {
         QPdfWriter pdf(&file);
         pdf.setTitle(QStringLiteral("Print Database"));

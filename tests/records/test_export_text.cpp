@@ -1,12 +1,12 @@
 // The text exports read back by independent readers: Python's csv, html and xml modules and
 // the sqlite3 shell; SYLK and DIF through the spreadsheet converter, LDIF through python-ldap,
 // RTF through unrtf.
+#include "checked_file.h"
+#include "common/size_limit.h"
 #include "logic/export_encoding.h"
-#include "logic/export_file.h"
 #include "logic/export_record_source.h"
 #include "logic/export_run.h"
 #include "logic/export_writers.h"
-#include "size_limit.h"
 #include "test_export_fixture.h"
 
 #include <QClipboard>
@@ -15,6 +15,9 @@
 
 #include <cerrno>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace records;
 using namespace records::test;
@@ -365,7 +368,7 @@ TEST(ExportFailure, ReasonGivenAndNoFileLeft)
     if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     const std::string noSpace = "No space left on device";
-    EXPECT_EQ(writeFailureReason(ENOSPC).toStdString(), noSpace);
+    EXPECT_EQ(suite::systemReason(ENOSPC).toStdString(), noSpace);
     try {
         writeDelimited(source, ExportSettings{}, full);
         ADD_FAILURE() << "a full disk went unnoticed";
@@ -373,11 +376,47 @@ TEST(ExportFailure, ReasonGivenAndNoFileLeft)
         EXPECT_EQ(e.reason().toStdString(), noSpace);
     }
     int failure = 0;
-    FILE* stream = openCheckedStream("/dev/full", "wb", &failure);
+    FILE* stream = suite::openCheckedStream("/dev/full", "wb", &failure);
     ASSERT_NE(stream, nullptr);
     std::fputs("a record", stream);
     EXPECT_NE(std::fclose(stream), 0);
-    EXPECT_EQ(writeFailureReason(failure).toStdString(), noSpace);
+    EXPECT_EQ(suite::systemReason(failure).toStdString(), noSpace);
+}
+
+// An export to a link writes the file the link names and keeps the link; one to a named pipe
+// is refused with the reason and leaves the pipe, for the stream and the by-name writers alike.
+TEST(ExportFailure, ALinkIsFollowedAndANamedPipeRefused)
+{
+    QTemporaryDir dir;
+    const TableSource source = sampleSource(HardText, 2);
+    for (ExportFormat f : {ExportFormat::Text, ExportFormat::DBase}) {
+        const QString ext = QString::fromLatin1(formatInfo(f).extension);
+        SCOPED_TRACE(ext.toStdString());
+        const QString real = dir.filePath("real" + ext), link = dir.filePath("link" + ext),
+                      pipe = dir.filePath("pipe" + ext);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(real).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        ExportSettings s;
+        s.format = f;
+        s.fileName = link;
+        runExport(source, s);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_GT(QFileInfo(real).size(), 0);
+        s.fileName = pipe;
+        try {
+            runExport(source, s);
+            ADD_FAILURE() << "the export to a named pipe went through";
+        } catch (const ExportError& e) {
+            EXPECT_TRUE(e.reason().contains("is a named pipe")) << e.what();
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    // Nothing of the exports' own is left beside them (the dBase note went with its table).
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
 }
 
 // The sample list, long enough to be several times the size limit below in every format.
@@ -391,13 +430,14 @@ TableSource limitSource()
 [[noreturn]] void exportUnderSizeLimit(ExportFormat format, rlim_t bytes)
 {
     const TableSource source = limitSource();
-    writeUnderSizeLimit(QStringLiteral("old") + QString::fromLatin1(formatInfo(format).extension),
-                        bytes, [&](const QString& path) {
-                            ExportSettings s;
-                            s.format = format;
-                            s.fileName = path;
-                            runExport(source, s);
-                        });
+    suite::test::writeUnderSizeLimit(QStringLiteral("old") +
+                                         QString::fromLatin1(formatInfo(format).extension),
+                                     bytes, [&](const QString& path) {
+                                         ExportSettings s;
+                                         s.format = format;
+                                         s.fileName = path;
+                                         runExport(source, s);
+                                     });
 }
 
 TEST(ExportFailure, EveryFormatUnderASizeLimitFailsAndKeepsTheOldFile)

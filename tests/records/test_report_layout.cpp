@@ -1,6 +1,6 @@
 // The record report drawn to PDF and read back page by page with pdftotext.
+#include "common/size_limit.h"
 #include "report_fixture.h"
-#include "size_limit.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -211,11 +211,11 @@ TEST(ReportLayout, AReportCutByAFullFileSystemIsNoSuccess)
     std::vector<RelayRecord> records;
     for (int i = 0; i < 40; ++i)
         records.push_back(reportRecord({{"R_SerNo", QStringLiteral("ZK%1").arg(i)}}));
-    EXPECT_EXIT(test::writeUnderSizeLimit(QStringLiteral("report.pdf"), 16 * 1024,
-                                          [&](const QString& path) {
-                                              writeRecordReportPdf(path, sourceOf(records),
-                                                                   printedAt);
-                                          }),
+    EXPECT_EXIT(suite::test::writeUnderSizeLimit(QStringLiteral("report.pdf"), 16 * 1024,
+                                                 [&](const QString& path) {
+                                                     writeRecordReportPdf(path, sourceOf(records),
+                                                                          printedAt);
+                                                 }),
                 ::testing::ExitedWithCode(0), "reason: .*File too large");
 }
 

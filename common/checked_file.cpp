@@ -1,19 +1,18 @@
-#include "export_file.h"
-
-#include "export_format.h"
+#include "checked_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace records {
+namespace suite {
 
 namespace {
 
@@ -23,6 +22,11 @@ QString withExtension(const QString& path, const QString& extension)
 {
     const QFileInfo f(path);
     return f.dir().filePath(f.completeBaseName() + extension);
+}
+
+QByteArray fileName(const QString& path)
+{
+    return QFile::encodeName(path);
 }
 
 // Writes all of `size` bytes; false with errno set when the system refuses.
@@ -47,30 +51,85 @@ bool syncUnsupported(int errnum)
     return errnum == EINVAL || errnum == EROFS;
 }
 
+// The file that a write to `path` replaces: `path` itself, or where its symbolic links lead
+// (a link to a file not yet there leads to where the file is made).
+QString followLinks(const QString& path)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(fileName(at).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(fileName(at).constData(), link.data(), size_t(link.size()));
+        if (n < 0)
+            return at;
+        const QString next = QFile::decodeName(link.left(n));
+        // Relative to the link's own folder; ".." is left for the system to resolve, as a
+        // folder on the way may be a link itself.
+        at = QDir::isAbsolutePath(next) ? next : at.left(at.lastIndexOf(u'/') + 1) + next;
+    }
+    throw WriteError(systemReason(ELOOP));
+}
+
+// What a name that is not a regular file stands for, in the user's words.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+// The mode the user's new files get.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
-QString writeFailureReason(int errnum)
+QString systemReason(int errnum)
 {
     if (errnum == 0)
         return QStringLiteral("The file could not be written.");
     return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
-ExportFile::ExportFile(const QString& target, const QString& extension, QStringList companions)
-    : target_(target), companions_(std::move(companions))
+CheckedFile::CheckedFile(const QString& target, const QString& extension, QStringList companions)
+    : target_(followLinks(target)), companions_(std::move(companions))
 {
-    const QFileInfo t(target);
-    QByteArray name = QFile::encodeName(t.absoluteDir().filePath(
+    struct stat st;
+    if (::stat(fileName(target_).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            throw WriteError(QStringLiteral("\"%1\" is %2, not a file that can be written over.")
+                                 .arg(QDir::toNativeSeparators(target), kindOf(st.st_mode)));
+        mode_ = st.st_mode & 07777;
+        owner_ = std::pair(st.st_uid, st.st_gid);
+    } else {
+        mode_ = newFileMode();
+    }
+
+    const QFileInfo t(target_);
+    QByteArray name = fileName(t.absoluteDir().filePath(
         QStringLiteral(".%1.XXXXXX%2").arg(t.completeBaseName(), extension)));
-    fd_ = ::mkstemps(name.data(), int(QFile::encodeName(extension).size()));
+    fd_ = ::mkstemps(name.data(), int(fileName(extension).size()));
     if (fd_ < 0)
-        throw ExportError(writeFailureReason(errno));
+        throw WriteError(QStringLiteral("A new file cannot be made in the folder \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(t.absolutePath()), systemReason(errno)));
     temp_ = QFile::decodeName(name);
     buffer_.reserve(Chunk);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-ExportFile::~ExportFile()
+CheckedFile::~CheckedFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
@@ -81,15 +140,15 @@ ExportFile::~ExportFile()
     }
 }
 
-void ExportFile::recordFailure(int errnum)
+void CheckedFile::recordFailure(int errnum)
 {
     if (failure_ != 0)
         return;
     failure_ = errnum != 0 ? errnum : EIO;
-    setErrorString(writeFailureReason(failure_));
+    setErrorString(systemReason(failure_));
 }
 
-bool ExportFile::writeBuffer()
+bool CheckedFile::writeBuffer()
 {
     if (failure_ != 0)
         return false;
@@ -101,7 +160,7 @@ bool ExportFile::writeBuffer()
     return true;
 }
 
-qint64 ExportFile::writeData(const char* data, qint64 size)
+qint64 CheckedFile::writeData(const char* data, qint64 size)
 {
     if (failure_ != 0)
         return -1;
@@ -120,9 +179,16 @@ qint64 ExportFile::writeData(const char* data, qint64 size)
     return size;
 }
 
-void ExportFile::commit()
+void CheckedFile::commit()
 {
+    if (fd_ < 0)
+        throw WriteError(systemReason(failure_));
     writeBuffer();
+    if (failure_ == 0 && ::fchmod(fd_, mode_) != 0)
+        recordFailure(errno);
+    // The file replaced keeps its owner where the user may give it (root writing a user's file).
+    if (owner_ && failure_ == 0)
+        (void)!::fchown(fd_, owner_->first, owner_->second);
     if (failure_ == 0 && ::fsync(fd_) != 0 && !syncUnsupported(errno))
         recordFailure(errno);
     if (::close(fd_) != 0)
@@ -130,24 +196,37 @@ void ExportFile::commit()
     fd_ = -1;
     QIODevice::close();
     if (failure_ != 0)
-        throw ExportError(writeFailureReason(failure_));
+        throw WriteError(systemReason(failure_));
 
-    // A new file is private; the export is as readable as any file the user writes.
-    ::chmod(QFile::encodeName(temp_).constData(), 0644);
     // rename() replaces the target in one step; QFile::rename would refuse an existing file.
-    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) !=
-        0) {
+    if (std::rename(fileName(temp_).constData(), fileName(target_).constData()) != 0) {
         recordFailure(errno);
-        throw ExportError(writeFailureReason(failure_));
+        throw WriteError(systemReason(failure_));
     }
     committed_ = true;
     for (const QString& c : companions_) {
         const QString from = withExtension(temp_, c), to = withExtension(target_, c);
         if (QFile::exists(from))
-            std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+            std::rename(fileName(from).constData(), fileName(to).constData());
         else
             QFile::remove(to);
     }
+    // The new name is durable once the folder is; the file is written whatever this says.
+    const int dir = ::open(fileName(QFileInfo(target_).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void writeFile(const QString& target, const QByteArray& bytes, std::optional<mode_t> mode)
+{
+    CheckedFile file(target);
+    if (mode)
+        file.setMode(*mode);
+    file.write(bytes);
+    file.commit();
 }
 
 // ---- C streams --------------------------------------------------------------------------------
@@ -249,4 +328,4 @@ FILE* openCheckedStream(const char* path, const char* mode, int* failure)
     return stream;
 }
 
-} // namespace records
+} // namespace suite
