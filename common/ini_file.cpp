@@ -1,61 +1,19 @@
 #include "ini_file.h"
 
+#include "dialogs.h"
+
+#include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringList>
+#include <QHash>
+#include <QSet>
+
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace suite {
 
 namespace {
-
-// The file as lines, with what is needed to write it back the way it came.
-struct Content {
-    QStringList lines;
-    bool crlf = false;   // files written on Windows keep their CR LF line ends
-    bool latin1 = false; // a file that is not valid UTF-8 is taken as Latin-1 and kept so
-};
-
-Content load(const QString& path)
-{
-    Content c;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return c; // a missing or unreadable file reads as empty: every read gives its default
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text = QString::fromLatin1(bytes);
-        c.latin1 = true;
-    }
-    c.crlf = text.contains(QLatin1String("\r\n"));
-    c.lines = text.split(QLatin1Char('\n'));
-    if (!c.lines.isEmpty() && c.lines.constLast().isEmpty())
-        c.lines.removeLast(); // the final line end
-    for (QString& line : c.lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return c;
-}
-
-void save(const QString& path, const Content& c)
-{
-    const QString eol = c.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text;
-    for (const QString& line : c.lines)
-        text += line + eol;
-    // QSaveFile writes a temporary file and renames it over the old one, so a failed write
-    // leaves the old file whole rather than truncated.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw IniWriteError(path);
-    const QByteArray bytes = c.latin1 ? text.toLatin1() : text.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw IniWriteError(path);
-}
 
 // "[Name]" -> Name; false for any other line.
 bool sectionOf(const QString& line, QString& name)
@@ -84,54 +42,77 @@ bool keyOf(const QString& line, QString& key, QString& value)
     return !key.isEmpty();
 }
 
-bool sameName(const QString& a, const QString& b)
+// Case-insensitive names as hash keys.
+QString folded(const QString& name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.trimmed().toCaseFolded();
 }
 
-// Line of the first "[section]", or -1.
-qsizetype findSection(const QStringList& lines, const QString& section)
+// One line of the file's bytes: [begin, end) without its line end; `next` is where the
+// following line begins.
+struct Line {
+    qsizetype begin, end, next;
+};
+
+// How much of `bytes`, the start of a settings file, the reads see: whole lines within
+// MaxReadBytes. A line cut in two could give a key a wrong value.
+qsizetype readPart(QByteArrayView bytes)
 {
-    QString name;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (sectionOf(lines[i], name) && sameName(name, section.trimmed()))
-            return i;
-    return -1;
+    if (bytes.size() <= IniFile::MaxReadBytes)
+        return bytes.size();
+    return bytes.first(IniFile::MaxReadBytes).lastIndexOf('\n') + 1;
 }
 
-// The line after the last one of the section that begins at `header`.
-qsizetype sectionEnd(const QStringList& lines, qsizetype header)
+// A file that is not valid UTF-8 is taken as Latin-1, and written so.
+bool isLatin1(QByteArrayView bytes)
 {
-    QString name;
-    qsizetype i = header + 1;
-    while (i < lines.size() && !sectionOf(lines[i], name))
-        ++i;
-    return i;
+    return !bytes.isValidUtf8();
 }
 
-// Line of the first `key` in the section that begins at `header`, or -1.
-qsizetype findKey(const QStringList& lines, qsizetype header, const QString& key)
+// Calls `f(const Line&, const QString& text)` for each line of the part of `bytes` that the
+// reads see, a UTF-8 byte order mark left out, until it returns false; the text is decoded as
+// Latin-1 or as UTF-8, as the file is.
+template <class F> void forEachLine(const QByteArray& bytes, F f)
 {
-    QString k, v;
-    const qsizetype end = sectionEnd(lines, header);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (keyOf(lines[i], k, v) && sameName(k, key.trimmed()))
-            return i;
-    return -1;
+    const qsizetype size = readPart(bytes);
+    const bool latin1 = isLatin1(QByteArrayView(bytes).first(size));
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* data = bytes.constData();
+    while (at < size) {
+        const auto* nl = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
+        const qsizetype next = nl ? nl - data + 1 : size;
+        qsizetype end = nl ? nl - data : size;
+        if (end > at && data[end - 1] == '\r')
+            --end;
+        const QByteArrayView view(data + at, end - at);
+        if (!f(Line{at, end, next}, latin1 ? QString::fromLatin1(view) : QString::fromUtf8(view)))
+            return;
+        at = next;
+    }
 }
 
-bool lookUp(const QString& path, const QString& section, const QString& key, QString& value)
+// What tells that the file changed on disk since it was parsed.
+struct Stamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const Stamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+Stamp stampOf(const QString& path)
 {
-    const QStringList lines = load(path).lines;
-    const qsizetype header = findSection(lines, section);
-    if (header < 0)
-        return false;
-    const qsizetype at = findKey(lines, header, key);
-    if (at < 0)
-        return false;
-    QString k;
-    keyOf(lines[at], k, value);
-    return true;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 // A line break in a value would end the line and could start a made-up key or section.
@@ -144,31 +125,88 @@ QString oneLine(const QString& value)
 
 } // namespace
 
-IniWriteError::IniWriteError(const QString& path)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(path).toStdString())
+// The sections as the reads see them: the first section of each name, and in it the first
+// line of each key, with its value as read.
+struct IniFile::Parsed {
+    Stamp stamp;
+    QHash<QString, QHash<QString, QString>> sections;
+};
+
+IniWriteError::IniWriteError(const QString& path, const QString& reason)
+    : WriteError(QStringLiteral("Unable to write to %1\n%2").arg(path, reason), reason)
 {
 }
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+IniFile::~IniFile() = default;
+
+const IniFile::Parsed& IniFile::parsed() const
+{
+    const Stamp now = stampOf(path_);
+    if (parsed_ && parsed_->stamp == now)
+        return *parsed_;
+    parsed_ = std::make_unique<Parsed>();
+    parsed_->stamp = now;
+    QFile f(path_);
+    if (!now.exists || !f.open(QIODevice::ReadOnly))
+        return *parsed_; // a missing or unreadable file reads as empty: every read gives its
+                         // default
+    const QByteArray bytes = f.read(MaxReadBytes + 1);
+    if (bytes.size() > MaxReadBytes) {
+        static QSet<QString> told;
+        if (!told.contains(path_)) {
+            told.insert(path_);
+            Dialogs::post(QStringLiteral("The settings file \"%1\" is longer than %2 KiB: only "
+                                         "its first %2 KiB were read. The rest is ignored and "
+                                         "kept as it is.")
+                              .arg(path_)
+                              .arg(MaxReadBytes / 1024),
+                          Icon::Warning);
+        }
+    }
+    QHash<QString, QString>* keys = nullptr; // of the section being read, null in a repeated one
+    QString name, key, value;
+    forEachLine(bytes, [&](const Line&, const QString& line) {
+        if (sectionOf(line, name)) {
+            const QString id = folded(name);
+            keys = parsed_->sections.contains(id) ? nullptr : &parsed_->sections[id];
+        } else if (keys && keyOf(line, key, value)) {
+            const QString id = folded(key);
+            if (!keys->contains(id))
+                keys->insert(id, value.left(MaxValueLength));
+        }
+        return true;
+    });
+    return *parsed_;
+}
+
+std::optional<QString> IniFile::lookUp(const QString& section, const QString& key) const
+{
+    const auto& sections = parsed().sections;
+    const auto s = sections.constFind(folded(section));
+    if (s == sections.cend())
+        return std::nullopt;
+    const auto k = s->constFind(folded(key));
+    if (k == s->cend())
+        return std::nullopt;
+    return *k;
+}
+
 bool IniFile::sectionExists(const QString& section) const
 {
-    return findSection(load(path_).lines, section) >= 0;
+    return parsed().sections.contains(folded(section));
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    QString value;
-    return lookUp(path_, section, key, value);
+    return lookUp(section, key).has_value();
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
-    QString value;
-    if (!lookUp(path_, section, key, value))
-        return defaultValue;
-    return value.left(MaxValueLength);
+    return lookUp(section, key).value_or(defaultValue);
 }
 
 std::optional<int> IniFile::parseInteger(const QString& text)
@@ -209,10 +247,8 @@ std::optional<int> IniFile::parseInteger(const QString& text)
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
 {
-    QString value;
-    if (!lookUp(path_, section, key, value))
-        return defaultValue;
-    return parseInteger(value.left(MaxValueLength)).value_or(defaultValue);
+    const std::optional<QString> value = lookUp(section, key);
+    return value ? parseInteger(*value).value_or(defaultValue) : defaultValue;
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
@@ -222,27 +258,66 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Content c = load(path_);
-    const QString v = oneLine(value);
-    const qsizetype header = findSection(c.lines, section);
-    if (header < 0) {
-        c.lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + v;
-    } else if (const qsizetype at = findKey(c.lines, header, key); at >= 0) {
-        QString k, old;
-        keyOf(c.lines[at], k, old);
-        c.lines[at] = k + QLatin1Char('=') + v; // the key keeps its spelling and place
-    } else {
-        // A new key goes after the section's last key, ahead of blank lines and comments
-        // that introduce the next section.
-        qsizetype last = header;
-        QString k, old;
-        const qsizetype end = sectionEnd(c.lines, header);
-        for (qsizetype i = header + 1; i < end; ++i)
-            if (keyOf(c.lines[i], k, old))
-                last = i;
-        c.lines.insert(last + 1, key + QLatin1Char('=') + v);
+    parsed_.reset(); // whatever happens, the next read looks at the file again
+    try {
+        CheckedFile file(path_);
+        // The whole file: what lies past the part the reads see is written back as it was.
+        QByteArray bytes;
+        QFile old(file.target());
+        if (old.exists()) {
+            if (!old.open(QIODevice::ReadOnly))
+                throw WriteError(old.errorString());
+            bytes = old.readAll();
+            if (old.error() != QFileDevice::NoError)
+                throw WriteError(old.errorString());
+        }
+        const bool latin1 = isLatin1(QByteArrayView(bytes).first(readPart(bytes)));
+        const QByteArray eol =
+            QByteArrayView(bytes).first(readPart(bytes)).contains("\r\n") ? "\r\n" : "\n";
+        const auto encoded = [&](const QString& text) {
+            return latin1 ? text.toLatin1() : text.toUtf8();
+        };
+
+        // In the part the reads see (so that they see what is written): the first section of
+        // the name, in it the first line of the key, and the section's last key.
+        std::optional<Line> header, found, lastKey;
+        QString name, k, v, spelling;
+        forEachLine(bytes, [&](const Line& at, const QString& line) {
+            if (sectionOf(line, name)) {
+                if (header)
+                    return false; // the section ended
+                if (folded(name) == folded(section))
+                    header = at;
+            } else if (header && keyOf(line, k, v)) {
+                lastKey = at;
+                if (folded(k) == folded(key)) {
+                    found = at;
+                    spelling = k;
+                    return false;
+                }
+            }
+            return true;
+        });
+
+        const QString v1 = oneLine(value);
+        if (found) {
+            // The key keeps its spelling and place.
+            bytes.replace(found->begin, found->end - found->begin, encoded(spelling + u'=' + v1));
+        } else {
+            // A new key goes after the section's last key, ahead of blank lines and comments
+            // that introduce the next section; a new section goes at the end.
+            const QByteArray lines =
+                header ? encoded(key + u'=' + v1) + eol
+                       : encoded(u'[' + section + u']') + eol + encoded(key + u'=' + v1) + eol;
+            const qsizetype at = header ? (lastKey ? lastKey : header)->next : bytes.size();
+            const bool lineEndMissing = at > 0 && bytes.at(at - 1) != '\n';
+            bytes.insert(at, lineEndMissing ? eol + lines : lines);
+        }
+        file.write(bytes);
+        file.commit();
+    } catch (const WriteError& e) {
+        throw IniWriteError(path_, e.reason());
     }
-    save(path_, c);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)

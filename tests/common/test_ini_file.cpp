@@ -1,4 +1,8 @@
+#include "common/size_limit.h"
 #include "ini_file.h"
+#include "scripted_dialogs.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +176,12 @@ TEST_F(IniFileTest, FailedWriteThrowsWithTheFullPathAndLeavesNothingHalfWritten)
             ini.writeString("FORM", "Top", "1");
             ADD_FAILURE() << "no error for " << target.toStdString();
         } catch (const IniWriteError& e) {
-            EXPECT_EQ(std::string(e.what()), ("Unable to write to " + target).toStdString());
+            // The file's name, then why.
+            EXPECT_EQ(std::string(e.what()),
+                      ("Unable to write to " + target + "\n" + e.reason()).toStdString());
+            EXPECT_TRUE(e.reason().contains(isFolder) ? e.reason().contains("is a folder")
+                                                      : e.reason().contains("Not a directory"))
+                << e.what();
         }
     }
     EXPECT_EQ(contents(), "not a folder");
@@ -197,6 +206,70 @@ TEST_F(IniFileTest, LineBreaksInAValueCannotMakeUpKeysOrSections)
     ini.writeString("PATH", "LogPath", "a\r\n[FORM]\nTop=1");
     EXPECT_EQ(ini.readString("PATH", "LogPath"), "a  [FORM] Top=1");
     EXPECT_FALSE(ini.sectionExists("FORM"));
+}
+
+} // namespace
+
+namespace {
+
+// A settings file as the programs leave it, a little over 5 KB.
+QByteArray usualSettings()
+{
+    QByteArray text = "[FORM]\r\nTop=221\r\nLeft=214\r\n[ComPort]\r\nPort=/dev/ttyS0\r\n";
+    for (int i = 0; text.size() < 5390; ++i)
+        text += "[Section" + QByteArray::number(i) + "]\r\nKey=some value of a setting\r\n";
+    return text;
+}
+
+// A full disk or a file-size limit cuts no settings file: the write throws, with the system's
+// reason, and the old file stays byte for byte.
+TEST(IniFileWrite, UnderASizeLimitFailsAndKeepsTheOldFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(suite::test::writeUnderSizeLimit(
+                    "ZkFront.ini", 4096,
+                    [](const QString& path) {
+                        IniFile ini(path);
+                        ASSERT_EQ(ini.readString("ComPort", "Port"), "/dev/ttyS0");
+                        ini.writeString("ComPort", "BaudRate", "19200");
+                    },
+                    usualSettings()),
+                ::testing::ExitedWithCode(0), "reason: .*File too large");
+}
+
+// Reads see the lines within the first MaxReadBytes and say so once; a write changes the file
+// as the reads see it and keeps the rest byte for byte; a change on disk is read again.
+TEST_F(IniFileTest, AHugeFileIsReadOnlyInItsStartAndKeptWhole)
+{
+    QByteArray text = "\xEF\xBB\xBF[ComPort]\nPort=/dev/pts/3\n";
+    while (text.size() < IniFile::MaxReadBytes - 10)
+        text += "a line of junk that is no key\n";
+    text += "Past=the part that is read, in a line cut by the bound\n[Late]\r\nKey=1\r\n";
+    put(text);
+    suite::ScriptedDialogs dialogs;
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("ComPort", "Port"), "/dev/pts/3");
+    EXPECT_FALSE(ini.valueExists("ComPort", "Past"));
+    EXPECT_FALSE(ini.sectionExists("Late"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(path())) << dialogs.messages[0].toStdString();
+
+    ini.writeString("ComPort", "BaudRate", "19200"); // after the last key the reads see
+    ini.writeString("Late", "Key", "2");             // a section they do not see: a new one
+    EXPECT_EQ(ini.readString("ComPort", "BaudRate"), "19200");
+    EXPECT_EQ(ini.readString("ComPort", "Port"), "/dev/pts/3");
+    QByteArray expected = text;
+    expected.insert(expected.indexOf("Port=/dev/pts/3\n") + 16, "BaudRate=19200\n");
+    expected += "[Late]\nKey=2\n";
+    EXPECT_TRUE(contents() == expected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages.size(), 1); // told once
+
+    put("[ComPort]\nPort=COM2\n");
+    EXPECT_EQ(ini.readString("ComPort", "Port"), "COM2");
+    EXPECT_TRUE(ini.sectionExists("ComPort"));
+    EXPECT_FALSE(ini.valueExists("ComPort", "BaudRate"));
 }
 
 } // namespace

@@ -155,5 +155,7 @@ TEST(DownloadOptions, FailedWriteIsTold)
     dlg.FormShow();
     dlg.accept();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], "Unable to write to /nonexistent-folder/ZkFront.ini");
+    EXPECT_EQ(dialogs.messages[0], "Unable to write to /nonexistent-folder/ZkFront.ini\n"
+                                   "A new file cannot be made in the folder "
+                                   "\"/nonexistent-folder\": No such file or directory");
 }
