@@ -270,6 +270,10 @@ TEST_F(ExportWindow, FailureShowsTheErrorWithItsReason)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral(" Error exporting database! \n")));
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("list.html")));
+    // The writer's reason: the folder it could not make the new file in, and why.
+    EXPECT_TRUE(
+        dialogs.messages[0].endsWith(QStringLiteral("no such folder\": No such file or directory")))
+        << dialogs.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 
