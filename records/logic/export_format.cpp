@@ -42,6 +42,8 @@ QString withFormatExtension(const QString& fileName, ExportFormat format)
     const QString suffix = info.suffix();
     if (suffix.isEmpty())
         return fileName + ext;
+    if (ext.mid(1).compare(suffix, Qt::CaseInsensitive) == 0)
+        return fileName;
     return fileName.left(fileName.size() - suffix.size() - 1) + ext;
 }
 

@@ -51,7 +51,8 @@ struct ExportFormatInfo {
 // Every format offered, in the order the dialogs list them.
 const QList<ExportFormatInfo>& exportFormats();
 const ExportFormatInfo& formatInfo(ExportFormat format);
-// `fileName` with its extension replaced by the format's (unchanged for the clipboard).
+// `fileName` with its extension replaced by the format's (unchanged for the clipboard). An
+// extension that already is the format's, in any case ("SMExport.TXT"), stays as it is.
 QString withFormatExtension(const QString& fileName, ExportFormat format);
 
 // Whether the character-set choice decides how text is stored, and Windows-1252 then loses
@@ -61,8 +62,7 @@ bool charsetMatters(ExportFormat format);
 // Paradox tables always hold Windows-1252 text: the older system reads nothing else.
 bool ansiOnly(ExportFormat format);
 
-// An export that failed; the reason is for the user ("No space left on device", ...).
-// An export could not be written; reason() says why.
+// An export could not be written; reason() says why, for the user ("No space left on device").
 using ExportError = suite::WriteError;
 
 } // namespace records

@@ -1,6 +1,6 @@
 // The dBase table and the Paradox table, written by their libraries through checked streams.
-#include "export_encoding.h"
 #include "checked_file.h"
+#include "export_encoding.h"
 #include "export_writers.h"
 
 #include <QFile>
@@ -229,7 +229,7 @@ double pxTimestamp(const QDateTime& t)
 
 } // namespace
 
-void writeParadox(const ExportSource& source, const ExportSettings&, const QString& path)
+void writeParadox(const ExportSource& source, const ExportSettings& settings, const QString& path)
 {
     const QList<ExportColumn>& columns = source.columns();
     std::vector<int> width(columns.size(), 1);
@@ -293,7 +293,9 @@ void writeParadox(const ExportSource& source, const ExportSettings&, const QStri
                               ? QStringLiteral("The Paradox table could not be created.")
                               : reason);
     px->px_head->px_doscodepage = 1252;
-    PX_set_tablename(px.get(), QFile::encodeName(QFileInfo(path).completeBaseName()).constData());
+    // `path` is the new file beside the target: the table takes the target's name.
+    PX_set_tablename(
+        px.get(), QFile::encodeName(QFileInfo(settings.fileName).completeBaseName()).constData());
 
     std::vector<pxval_t> cells(columns.size());
     std::vector<pxval_t*> cellPointers(columns.size());

@@ -1,7 +1,7 @@
 // The writers, one per format. Stream formats write to a device (the export runner hands them
 // a file that is renamed into place only when complete); the table formats whose libraries
-// write files themselves take a path. Every writer throws ExportError with the reason when it
-// fails.
+// write files themselves take a path, that of the new file beside settings.fileName, which is
+// renamed the same way. Every writer throws ExportError with the reason when it fails.
 #pragma once
 
 #include "export_format.h"

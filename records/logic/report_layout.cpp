@@ -384,7 +384,7 @@ QImage renderReportPage(const ReportSource& source, int page, double dpi,
 }
 
 void writeRecordReportPdf(const QString& path, const ReportSource& source,
-                          const QDateTime& printedAt)
+                          const QDateTime& printedAt, const ReportPdfSetup& setup)
 {
     // The PDF engine does not check its writes: the file does, and keeps the earlier one
     // unless the whole report was written.
@@ -392,11 +392,16 @@ void writeRecordReportPdf(const QString& path, const ReportSource& source,
     {
         QPdfWriter pdf(&file);
         pdf.setTitle(QStringLiteral("Print Database"));
-        setReportPageLayout(pdf);
+        if (setup.pageLayout)
+            pdf.setPageLayout(*setup.pageLayout);
+        else
+            setReportPageLayout(pdf);
+        if (setup.resolution > 0)
+            pdf.setResolution(setup.resolution);
         QPainter painter;
         if (!painter.begin(&pdf))
             throw ExportError(QStringLiteral("The PDF document could not be started."));
-        drawRecordReport(painter, pdf, source, 1, reportPageCount(source), printedAt);
+        drawRecordReport(painter, pdf, source, setup.fromPage, setup.toPage, printedAt);
         // A refused write is told with the system's reason by the commit.
         if (!painter.end() && file.failure() == 0)
             throw ExportError(QStringLiteral("The PDF document could not be written."));

@@ -7,9 +7,12 @@
 #include "export_format.h"
 
 #include <QDateTime>
+#include <QPageLayout>
 #include <QString>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 class QImage;
 class QPagedPaintDevice;
@@ -58,9 +61,19 @@ QImage renderReportPage(const ReportSource& source, int page, double dpi,
 int drawRecordReport(QPainter& painter, QPagedPaintDevice& device, const ReportSource& source,
                      int fromPage, int toPage, const QDateTime& printedAt);
 
-// Writes the whole report to a PDF file. Throws ExportError with the system's reason when it
+// Which pages of the report a PDF file holds and how they are laid out: by default the whole
+// report on the report's own page, at the PDF writer's own resolution; a print to a file takes
+// the pages, the page layout and the resolution the print dialog left on the printer.
+struct ReportPdfSetup {
+    int fromPage = 1;
+    int toPage = std::numeric_limits<int>::max(); // clamped to the records
+    std::optional<QPageLayout> pageLayout;
+    int resolution = 0; // dots per inch; 0: the writer's own
+};
+
+// Writes the report to a PDF file. Throws ExportError with the system's reason when it
 // cannot be written whole; an earlier file of that name then stays as it was.
 void writeRecordReportPdf(const QString& path, const ReportSource& source,
-                          const QDateTime& printedAt);
+                          const QDateTime& printedAt, const ReportPdfSetup& setup = {});
 
 } // namespace records

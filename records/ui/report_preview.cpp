@@ -1,6 +1,7 @@
 #include "report_preview.h"
 
 #include "dialogs.h"
+#include "report_print.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -138,12 +139,7 @@ void TReportPreview::savePdfClick()
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return;
-    try {
-        writeRecordReportPdf(files.first(), source_, printedAt_);
-    } catch (const ExportError& e) {
-        suite::Dialogs::error(
-            QStringLiteral("Cannot write the file \"%1\".\n%2").arg(files.first(), e.reason()));
-    }
+    saveRecordReportPdf(files.first(), source_, printedAt_);
 }
 
 } // namespace records

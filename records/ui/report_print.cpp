@@ -41,17 +41,28 @@ ReportSource TPrintDB4::source() const
 
 bool TPrintDB4::paint(QPrinter& printer, const ReportSource& source)
 {
-    int from = 1;
-    int to = std::max(1, source.count);
+    ReportPdfSetup setup;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = printer.fromPage();
-        to = printer.toPage() > 0 ? printer.toPage() : to;
+        setup.fromPage = printer.fromPage();
+        if (printer.toPage() > 0)
+            setup.toPage = printer.toPage();
+    }
+    const QDateTime printedAt = suite::Clock::now();
+    if (!printer.outputFileName().isEmpty()) {
+        // The printer would write its file with Qt's PDF engine, which does not check its
+        // writes: a cut file would pass for printed and replace the earlier one.
+        setup.pageLayout = printer.pageLayout();
+        setup.resolution = printer.resolution();
+        return saveRecordReportPdf(printer.outputFileName(), source, printedAt, setup);
     }
     QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    drawRecordReport(painter, printer, source, from, to, suite::Clock::now());
-    return painter.end();
+    if (painter.begin(&printer)) {
+        drawRecordReport(painter, printer, source, setup.fromPage, setup.toPage, printedAt);
+        if (painter.end())
+            return true;
+    }
+    suite::Dialogs::error(QStringLiteral("The report could not be printed."));
+    return false;
 }
 
 void TPrintDB4::preview()
@@ -91,10 +102,21 @@ void TPrintDB4::printDialog(const ReportSource& source, int fromPage, int toPage
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog.setMinMax(1, std::max(1, source.count));
-    if (suite::Dialogs::get().exec(dialog) != QDialog::Accepted)
-        return;
-    if (!paint(printer, source))
-        suite::Dialogs::error(QStringLiteral("The report could not be printed."));
+    if (suite::Dialogs::get().exec(dialog) == QDialog::Accepted)
+        paint(printer, source);
+}
+
+bool saveRecordReportPdf(const QString& path, const ReportSource& source,
+                         const QDateTime& printedAt, const ReportPdfSetup& setup)
+{
+    try {
+        writeRecordReportPdf(path, source, printedAt, setup);
+        return true;
+    } catch (const ExportError& e) {
+        suite::Dialogs::error(
+            QStringLiteral("Cannot write the file \"%1\".\n%2").arg(path, e.reason()));
+        return false;
+    }
 }
 
 } // namespace records

@@ -27,7 +27,9 @@ public:
     // the selection) print every record, a from-to range those pages. Cancel prints nothing.
     void print();
 
-    // Draws `source` on `printer` for the range it holds; false when it cannot be drawn.
+    // Prints `source` on `printer` for the range it holds. A printer whose output is a file
+    // writes it as saveRecordReportPdf() does, with the printer's page layout and resolution.
+    // A failure is told in an error box; returns whether the report was printed.
     bool paint(QPrinter& printer, const ReportSource& source);
 
     // The records of the list's query as they stand now.
@@ -41,5 +43,11 @@ private:
     RecordList* list_;
     QWidget* window_;
 };
+
+// Writes the report to the PDF file `path` as `setup` says. A failure is told in an error box
+// with the file's name and the system's reason, and an earlier file of that name stays as it
+// was. Returns whether the file was written.
+bool saveRecordReportPdf(const QString& path, const ReportSource& source,
+                         const QDateTime& printedAt, const ReportPdfSetup& setup = {});
 
 } // namespace records

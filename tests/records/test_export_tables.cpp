@@ -129,6 +129,8 @@ TEST_F(ExportTables, ParadoxTableReadsBackThroughPxlib)
     pxdoc_t* px = PX_new();
     ASSERT_EQ(PX_open_file(px, QFile::encodeName(db).constData()), 0);
     EXPECT_EQ(px->px_head->px_doscodepage, 1252);
+    // The table is named after its file, not after the name it was written under.
+    EXPECT_STREQ(px->px_head->px_tablename, "list");
     const int fields = PX_get_num_fields(px);
     ASSERT_EQ(fields, 102);
     std::vector<QStringList> rows(1);

@@ -185,6 +185,44 @@ TEST_F(ExportWindow, WizardExportsWithItsOwnSettings)
     EXPECT_TRUE(xml.contains("<R_Desc>Pump 3, \"Line\" 2 \xd8st</R_Desc>"));
 }
 
+// Left as they open, the set-up dialog and the wizard write the same file (file names on Linux
+// tell case apart): the second export replaces the first.
+TEST_F(ExportWindow, SetupDialogAndWizardStartWithTheSameFile)
+{
+    const QString startFile = dir.filePath(QStringLiteral("Export/SMExport.TXT"));
+    QString setupFile, wizardFile;
+    choose(&TExportDB::rbAExport);
+    dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& setup = dynamic_cast<ExportSetupDialog&>(d);
+        setupFile = setup.edFileName->text();
+        QTest::mouseClick(setup.btOK, Qt::LeftButton);
+        return d.result();
+    });
+    clickExport();
+    choose(&TExportDB::rbSExport);
+    dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& wizard = dynamic_cast<ExportWizard&>(d);
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), ExportWizard::FilePage);
+        wizardFile = wizard.edFileName->text();
+        while (wizard.currentId() != ExportWizard::SummaryPage)
+            wizard.next();
+        return int(QDialog::Accepted);
+    });
+    clickExport();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(setupFile.toStdString(), startFile.toStdString());
+    EXPECT_EQ(wizardFile.toStdString(), startFile.toStdString());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Export")))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .join(u' ')
+                  .toStdString(),
+              "SMExport.TXT");
+    // The wizard's export, without the field-name line, is the one that stands.
+    EXPECT_TRUE(read(startFile).startsWith("2024/05/10 12:00:00.000,AB200002,"));
+    EXPECT_EQ(read(startFile).count("\r\n"), 5);
+}
+
 TEST_F(ExportWindow, LettersWindowsLacksAreAskedAbout)
 {
     insert(QDateTime(Today, QTime(7, 0)), QStringLiteral("ZK777777"),
@@ -232,6 +270,10 @@ TEST_F(ExportWindow, FailureShowsTheErrorWithItsReason)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral(" Error exporting database! \n")));
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("list.html")));
+    // The writer's reason: the folder it could not make the new file in, and why.
+    EXPECT_TRUE(
+        dialogs.messages[0].endsWith(QStringLiteral("no such folder\": No such file or directory")))
+        << dialogs.messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 

@@ -1,6 +1,8 @@
 // The report from the database window's record list: the preview and the print button keep the
-// current record, the print dialog's range decides the pages, Cancel prints nothing.
+// current record, the print dialog's range decides the pages, Cancel prints nothing, and a
+// report file that cannot be written whole is told as failed.
 #include "clock.h"
+#include "common/size_limit.h"
 #include "db/record_list.h"
 #include "import_fixture.h"
 #include "report_fixture.h"
@@ -8,6 +10,7 @@
 #include "report_print.h"
 #include "scripted_dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace records;
 using namespace records::testing;
@@ -215,6 +219,92 @@ TEST(ReportPrint, PagesBeyondTheRowsTheListHasFetchedShowTheirWholeRecord)
     showsRecord300(pdfText(f.pdfPath()));
     EXPECT_EQ(f.list.currentRow(), 299);
     EXPECT_TRUE(f.dialogs.messages.isEmpty());
+}
+
+// A print to a file takes the page the print dialog left on the printer, and replaces an
+// earlier file of that name only with the whole report.
+TEST(ReportPrint, APrintToAFileFollowsThePrinterSetUp)
+{
+    ReportFixture f(3);
+    {
+        QFile earlier(f.pdfPath());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier file");
+    }
+    f.printWith([](QPrinter& p) {
+        p.setPrintRange(QPrinter::AllPages);
+        p.setPageOrientation(QPageLayout::Landscape);
+    });
+    EXPECT_TRUE(f.dialogs.messages.isEmpty()) << f.dialogs.messages.join(u'\n').toStdString();
+    ASSERT_EQ(pdfPages(f.pdfPath()), 3);
+    const QSizeF page = pdfPageSize(f.pdfPath());
+    EXPECT_NEAR(page.width(), 841.9, 0.5);
+    EXPECT_NEAR(page.height(), 595.3, 0.5);
+    EXPECT_TRUE(pdfText(f.pdfPath(), 3).contains(QStringLiteral("SN3")));
+    EXPECT_EQ(QDir(f.dir.path())
+                  .entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden)
+                  .join(u' ')
+                  .toStdString(),
+              "out.pdf");
+}
+
+// Under a per-file size limit the print to a file, from the print button as from the preview,
+// and the preview's PDF file are told as failed with the file's name and the system's reason,
+// and the earlier file stays.
+TEST(ReportPrint, AReportFileCutByTheFileSystemIsNoSuccess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ReportFixture f(40);
+    // Each way answers the print dialog with all pages into `path`.
+    const auto answer = [&f](const QString& path) {
+        f.dialogs.dialogs.push_back([&path](QDialog& d) {
+            QPrinter& printer = *dynamic_cast<QPrintDialog&>(d).printer();
+            printer.setPrintRange(QPrinter::AllPages);
+            printer.setOutputFileName(path);
+            return int(QDialog::Accepted);
+        });
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+        {"print button",
+         [&](const QString& path) {
+             answer(path);
+             f.report.print();
+         }},
+        {"preview's Print...",
+         [&](const QString& path) {
+             f.dialogs.dialogs.push_back([&](QDialog& d) {
+                 answer(path);
+                 QTest::mouseClick(dynamic_cast<TReportPreview&>(d).bPrint, Qt::LeftButton);
+                 return int(QDialog::Accepted);
+             });
+             f.report.preview();
+         }},
+        {"preview's Save PDF...",
+         [&](const QString& path) {
+             f.dialogs.dialogs.push_back([&](QDialog& d) {
+                 f.dialogs.dialogs.push_back([&path](QDialog& fd) {
+                     dynamic_cast<QFileDialog&>(fd).selectFile(path);
+                     return int(QDialog::Accepted);
+                 });
+                 QTest::mouseClick(dynamic_cast<TReportPreview&>(d).bSavePdf, Qt::LeftButton);
+                 return int(QDialog::Accepted);
+             });
+             f.report.preview();
+         }},
+    };
+    for (const auto& [name, print] : ways) {
+        const auto reported = [&](const QString& path) -> std::optional<QString> {
+            print(path);
+            if (f.dialogs.messages.isEmpty())
+                return std::nullopt;
+            return f.dialogs.messages.join(u'\n');
+        };
+        EXPECT_EXIT(suite::test::reportedWriteUnderSizeLimit(QStringLiteral("report.pdf"),
+                                                             16 * 1024, reported),
+                    ::testing::ExitedWithCode(0),
+                    "reason: Cannot write the file \"[^\"]*/report.pdf\"\\.\nFile too large\n")
+            << name;
+    }
 }
 
 TEST(ReportPrint, EmptyListPreviewsOneFooterPage)
