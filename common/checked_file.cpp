@@ -109,8 +109,8 @@ CheckedFile::CheckedFile(const QString& target, const QString& extension, QStrin
     struct stat st;
     if (::stat(fileName(target_).constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            throw WriteError(QStringLiteral("\"%1\" is %2, not a file that can be written over.")
-                                 .arg(QDir::toNativeSeparators(target), kindOf(st.st_mode)));
+            throw WriteError(QStringLiteral("It is %1, not a file that can be written over.")
+                                 .arg(kindOf(st.st_mode)));
         mode_ = st.st_mode & 07777;
         owner_ = std::pair(st.st_uid, st.st_gid);
     } else {

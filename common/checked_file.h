@@ -20,7 +20,8 @@
 
 namespace suite {
 
-// A file could not be written; reason() says why, for the user.
+// A file could not be written; reason() says why, for the user, after the caller has named the
+// file.
 class WriteError : public std::runtime_error {
 public:
     explicit WriteError(const QString& reason) : WriteError(reason, reason) {}

@@ -100,7 +100,6 @@ TEST(CheckedFile, WhatIsNoRegularFileIsRefusedAndStays)
             writeFile(c.target, "never");
             ADD_FAILURE() << "the write went through";
         } catch (const WriteError& e) {
-            EXPECT_TRUE(e.reason().contains(c.target)) << e.what();
             EXPECT_TRUE(e.reason().contains(QLatin1String(c.says))) << e.what();
         }
     }

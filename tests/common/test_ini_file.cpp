@@ -179,8 +179,7 @@ TEST_F(IniFileTest, FailedWriteThrowsWithTheFullPathAndLeavesNothingHalfWritten)
             // The file's name, then why.
             EXPECT_EQ(std::string(e.what()),
                       ("Unable to write to " + target + "\n" + e.reason()).toStdString());
-            EXPECT_TRUE(e.reason().contains(isFolder) ? e.reason().contains("is a folder")
-                                                      : e.reason().contains("Not a directory"))
+            EXPECT_TRUE(e.reason().contains(target == isFolder ? "is a folder" : "Not a directory"))
                 << e.what();
         }
     }
