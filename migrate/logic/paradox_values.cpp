@@ -39,9 +39,19 @@ double bcdValue(const uchar* p, int decimals, const QString& field)
                 .arg(field)
                 .arg(scale)
                 .arg(Digits));
-    const int end = Digits - scale + std::min(scale, decimals);
+    const int point = Digits - scale;
+    const int end = point + std::min(scale, decimals);
     QByteArray text = negative ? "-" : "";
+    int significant = 0;
     for (int k = 0; k < end; ++k) {
+        if (k == point)
+            text += '.';
+        if (significant == BcdSignificantDigits) {
+            if (k >= point)
+                break;
+            text += '0'; // a place before the point still sets the magnitude
+            continue;
+        }
         const uchar byte = p[1 + k / 2];
         int digit = k % 2 ? byte & 0x0F : byte >> 4;
         if (negative)
@@ -50,9 +60,9 @@ double bcdValue(const uchar* p, int decimals, const QString& field)
             throw SourceError(QStringLiteral("%1 holds a BCD value with a non-digit (%2)")
                                   .arg(field)
                                   .arg(digit, 0, 16));
-        if (k == Digits - scale)
-            text += '.';
         text += char('0' + digit);
+        if (significant > 0 || digit != 0)
+            ++significant;
     }
     return text.toDouble(); // digits, a sign and a point only: always a number
 }

@@ -10,10 +10,18 @@ namespace recmigrate {
 // (1.05 gives "1.05", 1e-5 gives "0.00001"; both zeros give "0").
 QString numberText(double value);
 
+// The significant digits of a BCD value that are read. Some programs write a double into a BCD
+// field digit by digit past its precision and leave nibbles above 9 in the lowest places (0.123
+// as 0.1229999999999999980 and then such nibbles); 19 digits give every double back, and the
+// places beyond them are taken as 0 rather than read.
+inline constexpr int BcdSignificantDigits = 19;
+
 // A BCD value: a sign and scale byte, then 32 digits, the last `scale` of them after the point
 // (negative values store each digit's complement). Only the first `decimals` digits after the
 // point count, as the field declares them: a table of the original engine may carry stray digits
-// beyond them. Throws SourceError, naming `field`, when a digit that counts is no digit.
+// beyond them. Of those, the places after the first BcdSignificantDigits counted from the first
+// digit that is not 0 are taken as 0. Throws SourceError, naming `field`, when a digit that
+// counts is no digit.
 double bcdValue(const uchar* p, int decimals, const QString& field);
 
 // Paradox counts dates in days with 1 January of the year 1 as day 1; time stamps in

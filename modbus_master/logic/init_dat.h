@@ -11,6 +11,13 @@
 
 namespace pollsim {
 
+// How much of the file is read. Only rows 1 to 11 and columns 1 to 4 of the set-up grid mean
+// anything (row 0 and column 0 are headings); the rest is room for notes, and these bounds leave
+// plenty of it while a file of millions of lines or fields still starts the program at once.
+inline constexpr int InitDatMaxRows = 1000;
+inline constexpr int InitDatMaxColumns = 64;
+inline constexpr qsizetype InitDatMaxBytes = 1024 * 1024;
+
 struct TabCell {
     int col = 0;
     int row = 0;
@@ -21,16 +28,27 @@ struct TabText {
     int columns = 0; // columns the widest line needs
     int rows = 0;    // rows up to the last line that makes a cell
     std::vector<TabCell> cells;
+    bool cut = false; // the file holds more than the bounds let in
 };
 
-// Splits `data` by the rule above. The text is UTF-8 when it is valid UTF-8, else Windows-1252
-// (common/windows1252.h). A CR before the line end (a file written on DOS) is not part of the last
-// field.
-TabText parseTabText(const QByteArray& data);
+// Splits `data` by the rule above, taking the first InitDatMaxRows lines and the first
+// InitDatMaxColumns fields of each. `more` says the file goes on after `data`: its last line is
+// then cut short, and that line's last field, which may be cut, makes no cell. The text is UTF-8
+// when it is valid UTF-8, else Windows-1252 (common/windows1252.h). A CR before the line end (a
+// file written on DOS) is not part of the last field.
+TabText parseTabText(const QByteArray& data, bool more = false);
 
-// Reads "init.dat" from `folder`; empty when the file is missing or cannot be read.
+// Reads at most InitDatMaxBytes of "init.dat" from `folder`; empty when the file is missing or
+// cannot be read.
 std::optional<TabText> readInitDat(const QString& folder);
 
 inline const QString InitDatMissing = QStringLiteral("Missing INIT.DAT file!");
+// Shown once when the file holds more than the bounds let in.
+inline const QString InitDatCut =
+    QStringLiteral("Only the first %1 lines of INIT.DAT, %2 fields of each and %3 MB in all "
+                   "were read; the rest of the file was ignored.")
+        .arg(InitDatMaxRows)
+        .arg(InitDatMaxColumns)
+        .arg(InitDatMaxBytes / (1024 * 1024));
 
 } // namespace pollsim

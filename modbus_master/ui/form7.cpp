@@ -89,6 +89,8 @@ void TForm7::FormCreate()
     for (int n = 1; n <= Channels; ++n)
         if (toIntOr0(g->cell(4, n).trimmed()) != 0)
             cbChannel[size_t(n - 1)]->setChecked(true);
+    if (text->cut)
+        suite::Dialogs::warn(InitDatCut);
 }
 
 void TForm7::markFixedCells()

@@ -31,7 +31,8 @@ public:
     } Windows;
 
     // Loads "init.dat" into the grid and ticks the boxes it marks; a missing or unreadable file
-    // shows "Missing INIT.DAT file!" and leaves the grid as far as it was filled.
+    // shows "Missing INIT.DAT file!" and leaves the grid as far as it was filled. A file larger
+    // than the grid takes (logic/init_dat.h) fills it as far as the bounds go and says so once.
     void FormCreate();
     // The editor of (col, row) shown over it, every other one hidden.
     void StringAlignGrid1SelectCell(int col, int row);

@@ -1,5 +1,6 @@
 #include "multi_poll_window.h"
 
+#include "checked_file.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "error_box.h"
@@ -332,10 +333,10 @@ void TForm2::SaveAs1Click()
     if (suite::Dialogs::get().exec(dialog) != QDialog::Accepted)
         return;
     const QString path = dialog.selectedFiles().value(0);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(configToRtf(kept_)) < 0 || !file.flush()) {
-        showErrorBox(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    try {
+        suite::writeFile(path, configToRtf(kept_));
+    } catch (const suite::WriteError& e) {
+        showErrorBox(QStringLiteral("Cannot create file \"%1\".\n%2").arg(path, e.reason()));
     }
 }
 

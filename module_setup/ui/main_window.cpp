@@ -254,10 +254,10 @@ void TForm1::btReadDataClick()
 void TForm1::btWriteDataClick()
 {
     // The controls hold the window's starting values until the module has been read: sent
-    // unasked, they could take it off its bus.
+    // unasked, they could take it off its bus. So the question asks, and Enter answers No.
     if (port_.isOpen() && !protocol_.settingsRead() &&
         !suite::Dialogs::confirm(
-            unreadWriteQuestion(protocol_.unitAddress(), protocol_.baudIndex())))
+            unreadWriteQuestion(protocol_.unitAddress(), protocol_.baudIndex()), suite::Button::No))
         return;
     sendOrComplain(&ModuleSetupProtocol::writeData);
 }

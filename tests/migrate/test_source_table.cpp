@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace recmigrate;
 using namespace recmigrate::test;
 
@@ -25,6 +27,23 @@ QVariant valueOf(const SourceTable& t, int row, const char* field)
     const auto c = t.column(QString::fromLatin1(field));
     EXPECT_TRUE(c.has_value()) << field;
     return c ? t.value(row, *c) : QVariant();
+}
+
+// A BCD value of 17 bytes: the sign and scale byte `head`, then `tail` in the lowest places.
+Raw bcd(uchar head, const QByteArray& tail)
+{
+    QByteArray b(17, '\0');
+    b[0] = char(head);
+    b.replace(17 - tail.size(), tail.size(), tail);
+    return Raw{b};
+}
+
+// The same value stored negative: every digit as its complement.
+Raw negative(QByteArray b)
+{
+    for (int i = 1; i < b.size(); ++i)
+        b[i] = char(~uchar(b[i]));
+    return Raw{b};
 }
 
 class RecMigrateSource : public ::testing::Test {
@@ -109,17 +128,6 @@ TEST_F(RecMigrateSource, NumbersGiveTheShortestTextThatReadsBackTheSame)
 // digit's complement.
 TEST_F(RecMigrateSource, BcdValuesReadOnlyTheirDeclaredDecimals)
 {
-    const auto bcd = [](uchar head, const QByteArray& tail) {
-        QByteArray b(17, '\0');
-        b[0] = char(head);
-        b.replace(17 - tail.size(), tail.size(), tail);
-        return Raw{b};
-    };
-    const auto negative = [](QByteArray b) {
-        for (int i = 1; i < b.size(); ++i)
-            b[i] = char(~uchar(b[i]));
-        return Raw{b};
-    };
     const struct {
         Raw value;
         const char* text;
@@ -144,6 +152,68 @@ TEST_F(RecMigrateSource, BcdValuesReadOnlyTheirDeclaredDecimals)
                       {{{"R_LastUpdate", utc(2004, 5, 6)}, {"C_PTC_Ref", bcd(0xC2, "\x1F")}}});
     SourceTable bad(path("bad.db"));
     EXPECT_THROW(valueOf(bad, 0, "C_PTC_Ref"), SourceError);
+}
+
+// A table written by another program holds 0.123 in a field of 32 decimals as
+// 0.1229999999999999980 followed by nibbles above 9: the places past the digits a double carries
+// are not read, while a non-digit among the leading digits still refuses the value.
+TEST_F(RecMigrateSource, BcdPlacesPastADoublesDigitsAreNotRead)
+{
+    // The 32 places as hex digits; the head byte is 0xC0 | scale, bit 0x80 clear when negative.
+    const auto places = [](const char* hex) {
+        EXPECT_EQ(std::strlen(hex), 32u) << hex;
+        return QByteArray::fromHex(hex);
+    };
+    const QByteArray written = places("1229999999999999980FEDCBAFEDCBA0");
+    const struct {
+        const char* what;
+        Raw value;
+        QString text; // empty: refused
+    } cases[] = {
+        {"0.123 with junk past 19 digits", bcd(0xE0, written), QStringLiteral("0.123")},
+        {"the same negative", negative(bcd(0x60, written).bytes), QStringLiteral("-0.123")},
+        {"leading zeros do not count", bcd(0xE0, places("000001229999999999999999980FEDCB")),
+         QStringLiteral("0.00000123")},
+        {"junk past 19 digits of a whole number keeps its magnitude",
+         bcd(0xC2, places("1234567890123456789ABCDEFABCDEF0")),
+         numberText(QByteArray("123456789012345678900000000000").toDouble())},
+        {"a non-digit among the leading digits",
+         bcd(0xE0, places("12F99999999999999800000000000000")),
+         {}},
+        {"a non-digit before the first digit",
+         bcd(0xE0, places("0B123000000000000000000000000000")),
+         {}},
+        {"a non-digit as the 19th digit",
+         bcd(0xE0, places("122999999999999999AF000000000000")),
+         {}},
+    };
+    std::vector<PxField> fields = relayTableFields();
+    for (PxField& f : fields)
+        if (f.name == "C_PTC_Ref")
+            f.decimals = 32;
+    std::vector<PxRow> rows;
+    for (const auto& c : cases)
+        rows.push_back({{"R_LastUpdate", utc(2004, 5, 6)}, {"C_PTC_Ref", c.value}});
+    writeParadoxTable(path("bcd32.db"), fields, rows);
+    SourceTable t(path("bcd32.db"));
+    ASSERT_EQ(t.rowCount(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        if (c.text.isEmpty())
+            EXPECT_THROW(valueOf(t, int(i), "C_PTC_Ref"), SourceError) << c.what;
+        else
+            EXPECT_EQ(valueOf(t, int(i), "C_PTC_Ref").toString(), c.text) << c.what;
+    }
+
+    // pxlib reads the example as digits followed by other characters for the junk; C's reading
+    // of that text, which stops at the first of them, gives the same number.
+    pxdoc_t* doc = PX_new();
+    QByteArray stored = bcd(0xE0, written).bytes;
+    char* text = nullptr;
+    ASSERT_GT(PX_get_data_bcd(doc, reinterpret_cast<uchar*>(stored.data()), 32, &text), 0);
+    EXPECT_EQ(numberText(std::strtod(text, nullptr)), QStringLiteral("0.123")) << text;
+    doc->free(doc, text);
+    PX_delete(doc);
 }
 
 TEST_F(RecMigrateSource, FieldNamesMatchRegardlessOfLetterCase)

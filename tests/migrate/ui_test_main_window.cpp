@@ -18,12 +18,70 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace recmigrate;
 using namespace recmigrate::test;
 
 namespace {
 
 const QString NotFound = QStringLiteral("Path not found!");
+
+// Opens a writer on the named pipe `path` once `seconds` have passed, unless stopped before: a
+// reader that waits for one is then let go, and the test ends and tells instead of hanging.
+class PipeRelease {
+public:
+    PipeRelease(const QString& path, int seconds)
+        : thread_([this, name = QFile::encodeName(path), seconds] {
+              std::unique_lock lock(mutex_);
+              if (stop_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopped_; }))
+                  return;
+              while (!stopped_) {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      released_ = true;
+                      ::close(fd);
+                      return;
+                  }
+                  stop_.wait_for(lock, std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~PipeRelease() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stop_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Whether a reader had to be let go.
+    bool released()
+    {
+        stop();
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    bool released_ = false;
+    std::thread thread_;
+};
 
 struct RecMigrateWindow : ::testing::Test {
     QTemporaryDir dir;
@@ -178,6 +236,25 @@ TEST_F(RecMigrateWindow, ADamagedSourceSaysWhy)
     EXPECT_TRUE(dialogs.messages[0].contains(QLatin1String("block size")))
         << dialogs.messages[0].toStdString();
     EXPECT_EQ(panel(1), QString());
+}
+
+// Opening a named pipe for reading waits for a writer, and the window would freeze with it: it
+// is refused before it is opened, with the reason on the second line.
+TEST_F(RecMigrateWindow, ANamedPipeAsSourceIsRefusedAtOnce)
+{
+    const QString pipe = path("Relay.DB");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << strerror(errno);
+    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), pipe);
+    PipeRelease release(pipe, 3);
+    show();
+    EXPECT_FALSE(release.released()) << "the open waited for a writer";
+    ASSERT_GE(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].toStdString(),
+              QStringLiteral("Source Table failed to open\n%1: not a regular file but a named pipe")
+                  .arg(pipe)
+                  .toStdString());
+    EXPECT_EQ(panel(1), QString());
+    EXPECT_EQ(form->sourceTable(), nullptr);
 }
 
 TEST_F(RecMigrateWindow, AFailedImportSaysWhyAndLeavesTheCount)

@@ -92,6 +92,66 @@ TEST(InitDat, LinesAndFieldsMakeCells)
     }
 }
 
+// A file of millions of fields or lines fills no more of the grid than its bounds, reads no more
+// than its byte bound, and says that it left the rest; a file within the bounds reads whole.
+TEST(InitDat, ReadsNoMoreThanTheGridTakes)
+{
+    const auto repeat = [](const QByteArray& piece, int times) {
+        QByteArray out;
+        out.reserve(piece.size() * times);
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const QByteArray fullLine = repeat("field\t", InitDatMaxColumns - 1) + "last";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int columns;
+        int rows;
+        bool cut;
+    } cases[] = {
+        {"5,000,000 TABs on one line", QByteArray(5'000'000, '\t'), InitDatMaxColumns, 1, true},
+        {"1,000,000 lines", repeat("Ch\tT\n", 1'000'000), 2, InitDatMaxRows, true},
+        {"as many lines and fields as the bounds let in", repeat(fullLine + "\r\n", InitDatMaxRows),
+         InitDatMaxColumns, InitDatMaxRows, false},
+        {"empty lines after the last row the grid takes",
+         repeat("a\n", InitDatMaxRows) + "\n\r\n\n", 1, InitDatMaxRows, false},
+        {"a line after the last row the grid takes", repeat("a\n", InitDatMaxRows) + "b", 1,
+         InitDatMaxRows, true},
+        {"one field more than the grid takes", fullLine + "\tmore\n", InitDatMaxColumns, 1, true},
+        {"a TAB after the last field the grid takes", fullLine + "\t\n", InitDatMaxColumns, 1,
+         false},
+        {"one field of 2 MB", QByteArray(2 * 1024 * 1024, 'A'), 0, 0, true},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(dir.filePath(QStringLiteral("init.dat")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+        const auto t = readInitDat(dir.path());
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->columns, c.columns);
+        EXPECT_EQ(t->rows, c.rows);
+        EXPECT_EQ(t->cut, c.cut);
+        EXPECT_EQ(t->cells.size(), size_t(c.columns) * size_t(c.rows));
+    }
+
+    // A line cut by the byte bound keeps the fields before its last TAB, whole characters only:
+    // the file stays UTF-8.
+    const QByteArray utf8 = "\xc3\xa9\n" + repeat("\xc3\xa9\t", 1024 * 1024);
+    const TabText t = parseTabText(utf8.left(InitDatMaxBytes), true);
+    EXPECT_TRUE(t.cut);
+    EXPECT_EQ(t.rows, 2);
+    EXPECT_EQ(t.columns, InitDatMaxColumns);
+    const auto cells = cellsOf(t);
+    const QString e = QString::fromUtf8("\xc3\xa9");
+    EXPECT_EQ(cells.at({0, 0}), e);
+    EXPECT_EQ(cells.at({InitDatMaxColumns - 1, 1}), e);
+}
+
 TEST(InitDat, ReadsFromTheFolderAndReportsAMissingFile)
 {
     QTemporaryDir dir;

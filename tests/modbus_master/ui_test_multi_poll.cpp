@@ -1,12 +1,14 @@
 // The multi-poll window against pymodbus: the turn over the checked slaves, the grid, the log
 // line of a failure, the check marks, and the configuration file's open and save.
 #include "clock.h"
+#include "common/size_limit.h"
 #include "logic/poll_config.h"
 #include "pollsim_harness.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pollsim;
@@ -273,6 +275,44 @@ TEST(PollSimMultiPollOpen, ATenMegabyteLineIsRefusedWithAShortMessage)
     EXPECT_EQ(h.dialogs.messages, QStringList{notAConfigFile(QStringLiteral(
                                       "line 2 holds 10485760 characters where a number belongs"))});
     EXPECT_FALSE(h.form2->poll().PollPlan[0].has_value());
+}
+
+// Save As on a full disk (a file-size limit here): the box names the file and the system's
+// reason, and the earlier file of that name is kept byte for byte. The kept text is a plan of
+// every address, larger than the limit, which leaves room for the test's own messages.
+TEST(PollSimMultiPollSave, AFailedSaveAsSaysWhyAndKeepsTheEarlierFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("every.cfg"));
+    {
+        QByteArray text = "Modbus Master Config file\n";
+        for (int address = 1; address <= 247; ++address)
+            text += (address > 1 ? "\n" : "") + QByteArray::number(address) + "\n3\n0\n4\n";
+        QFile f(plan);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+    const QByteArray earlier = configToRtf({ConfigHeader, "3", "2", "0", "4"});
+    EXPECT_EXIT(suite::test::reportedWriteUnderSizeLimit(
+                    QStringLiteral("plan.cfg"), 4096,
+                    [&plan](const QString& path) -> std::optional<QString> {
+                        PollSimHarness h;
+                        h.form2->show();
+                        h.answerFile(plan);
+                        h.form2->Open1Click();
+                        if (!h.dialogs.messages.isEmpty() || h.form2->keptText().size() < 1000)
+                            return QStringLiteral("the plan was not loaded: ") +
+                                   h.dialogs.messages.join(u'|');
+                        h.answerFile(path);
+                        h.form2->SaveAs1Click();
+                        if (h.dialogs.messages.isEmpty())
+                            return std::nullopt;
+                        return h.dialogs.messages.join(u'|');
+                    },
+                    earlier),
+                ::testing::ExitedWithCode(0),
+                "reason: Cannot create file \"[^\"]*/plan\\.cfg\"\\.\nFile too large\n");
 }
 
 // A click on the selected item shows its settings again, after its fields were edited.

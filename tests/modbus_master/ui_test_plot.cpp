@@ -96,6 +96,35 @@ TEST(PlotSetup, GridStartsAsTheFileSaysAndAMissingFileIsReported)
     }
 }
 
+// A file of millions of fields or lines starts the program at once: the grid grows no further
+// than its bounds, the channel rows keep their meaning, and one box says the rest was ignored.
+TEST(PlotSetup, AHugeFileFillsABoundedGridAndSaysSo)
+{
+    QByteArray lines = InitDat;
+    for (qsizetype n = InitDat.count('\n'); n < 1'000'000; ++n)
+        lines += "Ch\tNote\t1\t1\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int columns;
+        int rows;
+        QString firstTitle, lastTitle; // cell (1, 1) and column 1 of the last row
+    } cases[] = {
+        {"5 MB of TABs", QByteArray(5'000'000, '\t'), InitDatMaxColumns, 12, {}, {}},
+        {"1,000,000 lines", lines, 5, InitDatMaxRows, QStringLiteral("Slave 5 value 3"),
+         QStringLiteral("Note")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotWindows w(&c.bytes);
+        EXPECT_EQ(w.dialogs.messages, QStringList{InitDatCut});
+        EXPECT_EQ(w.form7->StringAlignGrid1->columnCount(), c.columns);
+        EXPECT_EQ(w.form7->StringAlignGrid1->rowCount(), c.rows);
+        EXPECT_EQ(w.cell(1, 1), c.firstTitle);
+        EXPECT_EQ(w.cell(1, c.rows - 1), c.lastTitle);
+    }
+}
+
 // A whole number other than 0 under a channel's box starts it ticked, so the plot shows the
 // channel at once; anything else leaves it off.
 TEST(PlotSetup, TheFileCanTickTheChannelBoxes)

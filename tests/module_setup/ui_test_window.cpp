@@ -3,10 +3,12 @@
 #include "main_window.h"
 
 #include "fake_serial_link.h"
+#include "qt_dialogs.h"
 #include "qt_serial_link.h"
 #include "scripted_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +24,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +319,34 @@ TEST(NodeConfigWindow, AWriteBeforeAnyReadAsksFirst)
     QTest::mouseClick(form.btWriteData, Qt::LeftButton);
     EXPECT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(link.writes.last(), QByteArray("@017}006^"));
+}
+
+// A technician who presses Enter on the question out of habit must not take the module off its
+// bus: with the real message box, Enter answers No and nothing is sent.
+TEST(NodeConfigWindow, EnterOnTheUnreadWriteQuestionSendsNothing)
+{
+    struct QtBoxes {
+        QtBoxes() { suite::Dialogs::install(&suite::qtDialogs()); }
+        ~QtBoxes() { suite::Dialogs::install(nullptr); }
+    } boxes;
+    suite::FakeSerialLink link;
+    TForm1 form(link);
+    form.show();
+    form.Connect1->trigger();
+    ASSERT_TRUE(link.isOpen());
+
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(form.btWriteData, Qt::LeftButton);
+    EXPECT_TRUE(asked.startsWith(QLatin1String("No settings have been read")))
+        << asked.toStdString();
+    EXPECT_TRUE(link.writes.isEmpty()) << link.writes.value(0).toStdString();
+    EXPECT_FALSE(form.protocol().WritePending());
 }
 
 // A request left unanswered for a second says so on the status bar; an answer, or the next
