@@ -103,6 +103,14 @@ QString systemReason(int errnum)
     return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
+QString notAFile(const QString& path)
+{
+    struct stat st;
+    if (::stat(fileName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return kindOf(st.st_mode);
+}
+
 CheckedFile::CheckedFile(const QString& target, const QString& extension, QStringList companions)
     : target_(followLinks(target)), companions_(std::move(companions))
 {

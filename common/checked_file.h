@@ -41,6 +41,11 @@ private:
 // The user's words for a write the system refused with `errnum`: the system's own text.
 QString systemReason(int errnum);
 
+// What `path` names (links followed) when that is something other than a regular file, in the
+// user's words ("a named pipe", "a folder", "a device", "a socket"); empty for a regular file
+// or nothing at all. Opening a named pipe waits for its other end, so readers ask first too.
+QString notAFile(const QString& path);
+
 // A stream writer writes through the device itself (buffered; a refused write fails the device
 // with the system's reason as its error string); a library that opens files by name is given
 // path().

@@ -1,5 +1,6 @@
 #include "source_table.h"
 
+#include "checked_file.h"
 #include "paradox_layout.h"
 #include "paradox_values.h"
 
@@ -10,7 +11,6 @@ extern "C" {
 #include <paradox.h>
 }
 #include <iconv.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -181,30 +181,11 @@ struct SourceTable::Impl {
     QString text(const char* p, int n) const;
 };
 
-namespace {
-
-// What `path` names when that is something other than a regular file (links followed), else
-// empty. Opening a named pipe for reading waits for a writer, and the window with it.
-QString notAFile(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return {}; // a missing file is reported by the open
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("a folder");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("a device");
-}
-
-} // namespace
-
 void SourceTable::Impl::open()
 {
     bootPxlib();
-    if (const QString kind = notAFile(path); !kind.isEmpty())
+    // Opening a named pipe for reading would wait for a writer, and the window with it.
+    if (const QString kind = suite::notAFile(path); !kind.isEmpty())
         fail(QStringLiteral("not a regular file but %1").arg(kind));
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
