@@ -89,9 +89,10 @@ TEST_F(StartUpFiles, LargeAddressFileLeavesStartUpAndPollAlone)
     EXPECT_TRUE(form->isVisible());
     // A guard against a hang only: the first request goes out about a second after start.
     EXPECT_TRUE(relayPolled(60000)) << sim.log.constData();
-    EXPECT_EQ(profile.CompName->text(), "Acme");
+    EXPECT_EQ(profile.CompName->text().toStdString(), "Acme");
     EXPECT_EQ(profile.Memo1->blockCount(), 1000);
-    EXPECT_EQ(profile.Memo1->toPlainText().section(QLatin1Char('\n'), -1), "Line 0001000");
+    EXPECT_EQ(profile.Memo1->toPlainText().section(QLatin1Char('\n'), -1).toStdString(),
+              "Line 0001000");
     EXPECT_FALSE(profile.StatusBar1->currentMessage().isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
