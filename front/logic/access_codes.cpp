@@ -1,7 +1,9 @@
 #include "logic/access_codes.h"
 
+#include "checked_file.h"
 #include "ini_file.h"
 #include "link/main_state.h"
+#include "logic/record_file.h"
 #include "paths.h"
 
 #include <QDir>
@@ -184,22 +186,16 @@ void PasswordFile::decode(const QByteArray& record, MainState& state)
     }
 }
 
-bool PasswordFile::save(const MainState& state)
+bool PasswordFile::save(const MainState& state, QString* reason)
 {
-    // Without the folder a fresh installation would lose every change silently.
-    if (!QDir().mkpath(dataFolder()))
+    try {
+        writeRecordOver(path(), encode(state));
+    } catch (const suite::WriteError& e) {
+        if (reason)
+            *reason = e.reason();
         return false;
-    QFile file(path());
-    // ReadWrite neither truncates nor fails on a missing file: an existing longer file keeps
-    // whatever follows the record.
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray record = encode(state);
-    const bool written = file.write(record) == record.size() && file.flush();
-    file.close();
-    // Stands in for the hidden attribute: the codes are nobody else's business.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return written;
+    }
+    return true;
 }
 
 bool PasswordFile::load(MainState& state)

@@ -95,9 +95,9 @@ public:
     static void decode(const QByteArray& record, MainState& state);
 
     // Writes the record over the first 84 bytes (a longer file keeps its tail) and gives the
-    // file mode 0600; creates the data folder when it is missing. False when it could not be
-    // written.
-    static bool save(const MainState& state);
+    // file mode 0600; creates the data folder when it is missing. False, with the system's
+    // reason in `reason`, when it could not be written: the old file is then kept as it was.
+    static bool save(const MainState& state, QString* reason = nullptr);
     // Without the file the codes keep their values. A file that exists but cannot be opened
     // for reading and writing empties all four codes; a short file fills what it covers.
     // False on any file error.

@@ -1,10 +1,11 @@
 #include "logic/company_files.h"
 
+#include "checked_file.h"
 #include "logic/access_codes.h"
+#include "logic/record_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace zkfront {
@@ -136,42 +137,23 @@ RecordRead readRecord(const QString& name, QByteArray& buffer)
     return got.size() == buffer.size() ? RecordRead::Read : RecordRead::Short;
 }
 
-bool writeRecord(const QString& name, const QByteArray& record)
+void writeRecord(const QString& name, const QByteArray& record)
 {
-    if (!QDir().mkpath(dataFolder()))
-        return false;
-    QFile file(path(name));
-    // ReadWrite neither truncates nor fails on a missing file.
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const bool written = file.write(record) == record.size() && file.flush();
-    file.close();
-    // Stands in for the hidden attribute of the older installations.
-    const bool hidden = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return written && hidden;
+    writeRecordOver(path(name), record);
 }
 
-bool writeLines(const QString& name, const QStringList& lines, QString* error)
+void writeLines(const QString& name, const QStringList& lines)
 {
-    if (!QDir().mkpath(dataFolder())) {
-        if (error)
-            *error = QStringLiteral("Cannot create folder \"%1\".").arg(dataFolder());
-        return false;
-    }
-    QSaveFile file(path(name));
     QByteArray text;
     for (const QString& line : lines)
         text += line.toLatin1() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot create file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path(name)), file.errorString());
-        return false;
-    }
-    return true;
+    // The profile's record goes into the same folder; when it cannot be made, the checked
+    // writer names the reason.
+    QDir().mkpath(dataFolder());
+    suite::writeFile(path(name), text);
 }
 
-std::optional<QStringList> readLines(const QString& name, QString* error)
+std::optional<AddressLines> readLines(const QString& name, QString* error)
 {
     QFile file(path(name));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -180,20 +162,24 @@ std::optional<QStringList> readLines(const QString& name, QString* error)
                          .arg(QDir::toNativeSeparators(path(name)), file.errorString());
         return std::nullopt;
     }
-    const QByteArray text = file.readAll();
-    QStringList lines;
+    const QByteArray text = file.read(ProfileRecord::AddressReadBytes);
+    AddressLines read;
+    read.cut = !file.atEnd();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines << QString::fromLatin1(text.mid(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    while (start < text.size()) {
+        if (read.lines.size() == ProfileRecord::AddressReadLines) {
+            read.cut = true;
+            break;
+        }
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        read.lines << QString::fromLatin1(text.mid(start, end - start));
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
     }
-    if (start < text.size())
-        lines << QString::fromLatin1(text.mid(start));
-    return lines;
+    return read;
 }
 
 } // namespace companyfiles

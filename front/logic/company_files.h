@@ -2,6 +2,7 @@
 // record), "ZKr9.pr2" (the address lines) and "ZKr9.ftr" (one 160-byte record). The record
 // layouts are those of existing installations and are kept byte for byte: texts are a length
 // byte and single-byte (Latin-1) characters, integers 32-bit little-endian, Booleans one byte.
+// Every file is written through the suite's checked writer: a failed write keeps the old file.
 #pragma once
 
 #include <QByteArray>
@@ -57,6 +58,9 @@ struct ProfileRecord {
     static constexpr int MailWidth = 40;
     static QString fileName() { return QStringLiteral("ZKr9.prf"); }
     static QString addressFileName() { return QStringLiteral("ZKr9.pr2"); }
+    // An address is a few lines: of a larger file only this much is read.
+    static constexpr qint64 AddressReadBytes = 64 * 1024;
+    static constexpr int AddressReadLines = 1000;
 
     // Reads the fields of a record; missing bytes count as zero.
     static CompanyProfile decode(const QByteArray& record);
@@ -90,15 +94,20 @@ enum class RecordRead {
 // Reads the start of `name` over `buffer`, keeping the bytes a short file does not cover.
 RecordRead readRecord(const QString& name, QByteArray& buffer);
 // Writes `record` over the start of `name` (a longer file keeps its tail), creating the file
-// and the data folder when missing; the file gets mode 0600. False on any file error.
-bool writeRecord(const QString& name, const QByteArray& record);
+// and the data folder when missing; the file gets mode 0600. Throws suite::WriteError.
+void writeRecord(const QString& name, const QByteArray& record);
 
-// The address lines: each line followed by CR LF, the file replaced. `error` gets the reason
-// of a failure.
-bool writeLines(const QString& name, const QStringList& lines, QString* error = nullptr);
-// Lines split at CR LF, LF or CR; nullopt (with the reason in `error`) when the file cannot be
-// read.
-std::optional<QStringList> readLines(const QString& name, QString* error = nullptr);
+// The address lines: each line followed by CR LF, the file replaced. Throws suite::WriteError.
+void writeLines(const QString& name, const QStringList& lines);
+
+struct AddressLines {
+    QStringList lines;
+    bool cut = false; // the file holds more than was read
+};
+// The first lines of `name`, split at CR LF, LF or CR: no more than AddressReadLines lines
+// from the first AddressReadBytes bytes. nullopt (with the reason in `error`) when the file
+// cannot be read.
+std::optional<AddressLines> readLines(const QString& name, QString* error = nullptr);
 
 } // namespace companyfiles
 

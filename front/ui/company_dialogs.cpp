@@ -1,5 +1,6 @@
 #include "ui/company_dialogs.h"
 
+#include "checked_file.h"
 #include "clock.h"
 #include "dialogs.h"
 
@@ -7,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +22,8 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace zkfront {
 
@@ -77,6 +81,21 @@ void chooseFont(QFontDialog* fontDialog, QColorDialog* colorDialog, QLineEdit* e
     QPalette p = edit->palette();
     p.setColor(QPalette::Text, colorFromStored(color));
     edit->setPalette(p);
+}
+
+// Runs one write of a data file; a failure is told with the file's path and the system's
+// reason, and false returned.
+bool written(const QString& name, const std::function<void()>& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const suite::WriteError& e) {
+        suite::Dialogs::error(
+            QStringLiteral("Cannot write the file \"%1\".\n%2")
+                .arg(QDir::toNativeSeparators(companyfiles::path(name)), e.reason()));
+        return false;
+    }
 }
 
 void setNavy(QWidget* w)
@@ -154,8 +173,8 @@ TForm5::TForm5(QWidget* parent)
                                 QStringLiteral("and is for Brantis reference only!"),
                                 QStringLiteral("._._._._._._._._._._._._._._._._._._._.")})
         grid->addWidget(label(panel, line, "yellow"), r++, 0, 1, 3, Qt::AlignHCenter);
-    auto* status = named(new QStatusBar(this), "StatusBar1");
-    outer->addWidget(status);
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    outer->addWidget(StatusBar1);
     FontDialog1 = named(new QFontDialog(this), "FontDialog1");
     ColorDialog1 = named(new QColorDialog(this), "ColorDialog1");
 
@@ -178,20 +197,28 @@ void TForm5::bFontNameClick()
 
 bool TForm5::SaveProfile()
 {
+    const QString addressFile = ProfileRecord::addressFileName();
+    if (addressCut_ &&
+        !suite::Dialogs::confirm(QStringLiteral("\"%1\" holds more than the address shown. "
+                                                "Saving replaces it with the address shown, and "
+                                                "the rest of the file is lost. Save?")
+                                     .arg(addressFile),
+                                 suite::Button::No))
+        return false;
     const CompanyProfile profile{CompName->text(),  storedFont(CompName, nameColor_),
                                  CompTel->text(),   CompFax->text(),
                                  CompEmail->text(), CompContact->text()};
     ProfileRecord::encode(profile, record_);
-    const bool recordOk = companyfiles::writeRecord(ProfileRecord::fileName(), record_);
     const QString address = Memo1->toPlainText();
     const QStringList lines = address.isEmpty() ? QStringList() : address.split(QLatin1Char('\n'));
-    QString error;
-    if (!companyfiles::writeLines(ProfileRecord::addressFileName(), lines, &error)) {
-        suite::Dialogs::error(error);
+    if (!written(ProfileRecord::fileName(),
+                 [&] { companyfiles::writeRecord(ProfileRecord::fileName(), record_); }) ||
+        !written(addressFile, [&] { companyfiles::writeLines(addressFile, lines); }))
         return false;
-    }
+    addressCut_ = false;
+    StatusBar1->clearMessage();
     suite::Dialogs::inform(QStringLiteral("Profile is saved!"));
-    return recordOk;
+    return true;
 }
 
 bool TForm5::LoadProfile()
@@ -209,14 +236,24 @@ bool TForm5::LoadProfile()
         CompEmail->setText(p.email);
         CompContact->setText(p.contact);
     }
+    const QString addressFile = ProfileRecord::addressFileName();
     QString error;
-    const auto lines = companyfiles::readLines(ProfileRecord::addressFileName(), &error);
-    if (!lines) {
+    const auto address = companyfiles::readLines(addressFile, &error);
+    if (!address) {
         // The fields read above stay; the address keeps what it showed.
         suite::Dialogs::error(error);
         return false;
     }
-    Memo1->setPlainText(lines->join(QLatin1Char('\n')));
+    Memo1->setPlainText(address->lines.join(QLatin1Char('\n')));
+    addressCut_ = address->cut;
+    if (addressCut_)
+        StatusBar1->showMessage(
+            QStringLiteral("The address shows the first %1 lines of \"%2\"; the rest of the "
+                           "file was not read.")
+                .arg(address->lines.size())
+                .arg(addressFile));
+    else
+        StatusBar1->clearMessage();
     return read == companyfiles::RecordRead::Read;
 }
 
@@ -360,9 +397,11 @@ void TForm6::toControls(const CompanyFooter& f)
 bool TForm6::SaveFooter()
 {
     FooterRecord::encode(fromControls(), record_);
-    const bool ok = companyfiles::writeRecord(FooterRecord::fileName(), record_);
+    if (!written(FooterRecord::fileName(),
+                 [&] { companyfiles::writeRecord(FooterRecord::fileName(), record_); }))
+        return false;
     suite::Dialogs::inform(QStringLiteral("Company Footer is saved!"));
-    return ok;
+    return true;
 }
 
 bool TForm6::LoadFooter()

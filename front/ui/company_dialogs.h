@@ -1,6 +1,7 @@
 // The company profile dialog TForm5 and the company footer dialog TForm6. Each keeps its
 // record (see logic/company_files.h) as the buffer of both save and load, so a short file
-// leaves the rest of the record as it was.
+// leaves the rest of the record as it was. A file that cannot be written is named in an error
+// box with the system's reason and keeps what it held; "...is saved!" follows only success.
 #pragma once
 
 #include "logic/company_files.h"
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 
 namespace zkfront {
 
@@ -29,7 +31,9 @@ class TForm5 : public QDialog {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 
-    // True when no file error was left; callers may ignore it.
+    // True when no file error was left; callers may ignore it. The address shows no more than
+    // the start of a large address file, and the status bar says so; saving over such a file
+    // asks first, as the lines not shown would be lost.
     bool SaveProfile();
     bool LoadProfile();
 
@@ -44,6 +48,7 @@ public:
     QLineEdit* CompEmail;
     QLineEdit* CompContact;
     QPushButton* Button1;
+    QStatusBar* StatusBar1;
     QFontDialog* FontDialog1;
     QColorDialog* ColorDialog1; // the font's colour, asked right after the font
 
@@ -53,6 +58,7 @@ protected:
 private:
     QByteArray record_;
     quint32 nameColor_;
+    bool addressCut_ = false; // the address file holds more than the memo was given
 };
 
 class TForm6 : public QDialog {

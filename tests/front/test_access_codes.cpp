@@ -1,3 +1,4 @@
+#include "common/size_limit.h"
 #include "ini_file.h"
 #include "link/main_state.h"
 #include "logic/access_codes.h"
@@ -11,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <vector>
 
 using namespace zkfront;
@@ -336,6 +338,30 @@ TEST_F(PasswordFileTest, FileThatCannotBeOpenedForWritingEmptiesTheCodes)
          {CodeSlot::Calibration, CodeSlot::DPAddress, CodeSlot::Faults, CodeSlot::RTC})
         EXPECT_EQ(currentCode(slot, state), QString());
     EXPECT_FALSE(PasswordFile::save(recordCodes()));
+}
+
+TEST_F(PasswordFileTest, FailedSaveKeepsTheOldFileAndGivesTheReason)
+{
+    // Forked, not started again: the child's standard error then holds only what the helper
+    // prints, which the small limit below leaves room for.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto saveThroughLink = [](const QString& path) -> std::optional<QString> {
+        // The data folder's password file is a link to the file the size-limit helper watches.
+        QTemporaryDir current;
+        QDir(current.path()).mkdir(q("ZK9Files"));
+        if (!QFile::link(path, current.filePath(q("ZK9Files/ZKr9.psw"))))
+            return q("no link");
+        suite::Paths::setCurrentDir(current.path());
+        QString reason;
+        if (PasswordFile::save(recordCodes(), &reason))
+            return std::nullopt;
+        return reason;
+    };
+    // A short file, so that a write over it in place would go past the limit as well.
+    EXPECT_EXIT(
+        suite::test::reportedWriteUnderSizeLimit(q("ZKr9.psw"), 50, saveThroughLink,
+                                                 PasswordFile::encode(distinctCodes()).left(30)),
+        ::testing::ExitedWithCode(0), "reason: File too large");
 }
 
 TEST_F(PasswordFileTest, SaveReportsAnUnusableDataFolder)

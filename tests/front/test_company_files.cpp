@@ -153,7 +153,7 @@ TEST_F(DataFolder, RecordWrittenReadBackAndHidden)
 {
     QByteArray record;
     FooterRecord::encode(FooterRecord::decode(footerFixture()), record);
-    ASSERT_TRUE(companyfiles::writeRecord("ZKr9.ftr", record));
+    ASSERT_NO_THROW(companyfiles::writeRecord("ZKr9.ftr", record));
     EXPECT_EQ(get("ZKr9.ftr"), footerFixture());
     // Mode 0600 stands in for the hidden attribute.
     const QFileDevice::Permissions mode = QFile::permissions(file("ZKr9.ftr"));
@@ -170,7 +170,7 @@ TEST_F(DataFolder, LongerFileKeepsItsTail)
     put("ZKr9.prf", profileFixture() + "TAIL");
     QByteArray record;
     ProfileRecord::encode(CompanyProfile{"New", {"Arial", 10, 0}, "", "", "", ""}, record);
-    ASSERT_TRUE(companyfiles::writeRecord("ZKr9.prf", record));
+    ASSERT_NO_THROW(companyfiles::writeRecord("ZKr9.prf", record));
     const QByteArray stored = get("ZKr9.prf");
     ASSERT_EQ(stored.size(), 220);
     EXPECT_EQ(stored.left(216), record);
@@ -203,15 +203,54 @@ TEST_F(DataFolder, MissingAndShortFiles)
 
 TEST_F(DataFolder, AddressLines)
 {
-    ASSERT_TRUE(companyfiles::writeLines("ZKr9.pr2", {"1 Main Road", "", "Cape Town"}));
+    const auto lines = [](const char* name) {
+        const auto read = companyfiles::readLines(name);
+        return read ? read->lines : QStringList{"(unread)"};
+    };
+    ASSERT_NO_THROW(companyfiles::writeLines("ZKr9.pr2", {"1 Main Road", "", "Cape Town"}));
     EXPECT_EQ(get("ZKr9.pr2"), "1 Main Road\r\n\r\nCape Town\r\n");
-    EXPECT_EQ(companyfiles::readLines("ZKr9.pr2"), (QStringList{"1 Main Road", "", "Cape Town"}));
+    EXPECT_EQ(lines("ZKr9.pr2"), (QStringList{"1 Main Road", "", "Cape Town"}));
     put("ZKr9.pr2", "a\nb\r\nc");
-    EXPECT_EQ(companyfiles::readLines("ZKr9.pr2"), (QStringList{"a", "b", "c"}));
-    ASSERT_TRUE(companyfiles::writeLines("ZKr9.pr2", {}));
+    EXPECT_EQ(lines("ZKr9.pr2"), (QStringList{"a", "b", "c"}));
+    ASSERT_NO_THROW(companyfiles::writeLines("ZKr9.pr2", {}));
     EXPECT_EQ(get("ZKr9.pr2"), "");
 
     QString error;
     EXPECT_FALSE(companyfiles::readLines("nothing.pr2", &error));
     EXPECT_TRUE(error.contains("nothing.pr2")) << error.toStdString();
+}
+
+TEST_F(DataFolder, LargeAddressFileIsReadOnlyAtItsStart)
+{
+    const auto numbered = [](int count, int width) {
+        QByteArray text;
+        for (int i = 1; i <= count; ++i)
+            text += QByteArray::number(i).rightJustified(width, '0') + "\r\n";
+        return text;
+    };
+    const qint64 limit = ProfileRecord::AddressReadBytes;
+    const struct {
+        const char* what;
+        QByteArray text;
+        qsizetype lines;
+        bool cut;
+        QByteArray lastLine;
+    } cases[] = {
+        {"1000 lines", numbered(1000, 8), 1000, false, "00001000"},
+        {"1001 lines", numbered(1001, 8), 1000, true, "00001000"},
+        {"1000 lines without the last line end", numbered(1000, 8).chopped(2), 1000, false,
+         "00001000"},
+        // 100 lines of 1000 bytes reach 64 KiB in line 66, which is read up to that point.
+        {"long lines", numbered(100, 998), 66, true, numbered(66, 998).mid(65 * 1000, 536)},
+        {"one line past 64 KiB", QByteArray(limit + 10, 'x'), 1, true, QByteArray(limit, 'x')},
+        {"exactly 64 KiB", QByteArray(limit, 'x'), 1, false, QByteArray(limit, 'x')},
+    };
+    for (const auto& c : cases) {
+        put("ZKr9.pr2", c.text);
+        const auto read = companyfiles::readLines("ZKr9.pr2");
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(read->lines.size(), c.lines) << c.what;
+        EXPECT_EQ(read->cut, c.cut) << c.what;
+        EXPECT_EQ(read->lines.value(c.lines - 1).toLatin1(), c.lastLine) << c.what;
+    }
 }

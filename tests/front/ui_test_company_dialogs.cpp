@@ -1,4 +1,5 @@
 // The company profile and footer dialogs over their record files.
+#include "common/size_limit.h"
 #include "logic/access_codes.h"
 #include "paths.h"
 #include "scripted_dialogs.h"
@@ -13,9 +14,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 using namespace zkfront;
 
@@ -32,9 +38,88 @@ struct CompanyDialogs : ::testing::Test {
         QFile f(QDir(dataFolder()).filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    void put(const char* name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(dataFolder());
+        QFile f(QDir(dataFolder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
 };
 
+// Runs `save` with the data folder's file `name` a link to `path`, the file that the size-limit
+// helper watches. Returns nullopt when `confirmation` was shown; otherwise a short summary when
+// an error box named the file and the system's reason (the child's standard error is under the
+// size limit too), or else every box shown.
+std::optional<QString> saveThroughLink(const QString& name, const QString& path,
+                                       const QString& confirmation,
+                                       const std::function<void()>& save)
+{
+    QTemporaryDir current;
+    QDir(current.path()).mkdir("ZK9Files");
+    if (!QFile::link(path, current.filePath("ZK9Files/" + name)))
+        return "no link";
+    suite::Paths::setCurrentDir(current.path());
+    suite::ScriptedDialogs dialogs;
+    save();
+    if (dialogs.messages.contains(confirmation))
+        return std::nullopt;
+    const QString reason = suite::systemReason(EFBIG);
+    for (const QString& text : dialogs.messages)
+        if (text.startsWith("Cannot write the file \"" + current.filePath("ZK9Files/" + name)) &&
+            text.endsWith(reason))
+            return name + ": " + reason;
+    return dialogs.messages.join(u'|');
+}
+
 } // namespace
+
+TEST(CompanyFilesUnderSizeLimit, FailedWriteIsToldAndKeepsTheOldFile)
+{
+    // Forked, not started again: the child's standard error then holds only what the helper
+    // prints, which the small limits below leave room for.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const struct {
+        const char* file;
+        rlim_t limit;
+        QByteArray earlier;
+        const char* confirmation;
+        std::function<void()> save;
+    } cases[] = {
+        // Record files shorter than their records, so a write over them in place would go
+        // past the limit as well.
+        {"ZKr9.prf", 100, QByteArray(60, 'p'), "Profile is saved!",
+         [] {
+             TForm5 form;
+             form.CompName->setText("Acme");
+             form.Button1Click();
+         }},
+        {"ZKr9.pr2", 4096, "Old Road\r\nOld Town\r\n", "Profile is saved!",
+         [] {
+             TForm5 form;
+             form.Memo1->setPlainText(QString(8000, QLatin1Char('a')));
+             form.Button1Click();
+         }},
+        {"ZKr9.ftr", 100, QByteArray(60, 'f'), "Company Footer is saved!",
+         [] {
+             TForm6 form;
+             form.tbCompCom->setText("Tested by Acme");
+             form.bSaveClick();
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.file);
+        EXPECT_EXIT(suite::test::reportedWriteUnderSizeLimit(
+                        name, c.limit,
+                        [&](const QString& path) {
+                            return saveThroughLink(name, path, c.confirmation, c.save);
+                        },
+                        c.earlier),
+                    ::testing::ExitedWithCode(0),
+                    "reason: " + std::string(c.file) + ": File too large")
+            << c.file;
+    }
+}
 
 TEST_F(CompanyDialogs, ProfileSavedCutAndReloadedOnEveryOpening)
 {
@@ -167,4 +252,45 @@ TEST_F(CompanyDialogs, FooterSavedAndLoaded)
     const QString year = QString::number(QDate::currentDate().year());
     EXPECT_EQ(next.lCompDate->text().count(year), 1) << next.lCompDate->text().toStdString();
     EXPECT_FALSE(next.lCompDate->text().startsWith("20" + year));
+}
+
+TEST_F(CompanyDialogs, LargeAddressFileShowsItsStartAndAsksBeforeSaving)
+{
+    TForm5 form;
+    form.CompName->setText("Acme");
+    form.Button1Click();
+    QByteArray address;
+    for (int i = 1; i <= 2000; ++i)
+        address += "Line " + QByteArray::number(i) + "\r\n";
+    put("ZKr9.pr2", address);
+
+    EXPECT_TRUE(form.LoadProfile());
+    EXPECT_EQ(form.Memo1->blockCount(), 1000);
+    EXPECT_EQ(form.Memo1->toPlainText().section(QLatin1Char('\n'), -1).toStdString(), "Line 1000");
+    EXPECT_EQ(form.StatusBar1->currentMessage(),
+              "The address shows the first 1000 lines of \"ZKr9.pr2\"; the rest of the file "
+              "was not read.");
+
+    // Saving over the file would lose the lines not shown: No keeps every file as it was.
+    dialogs.messages.clear();
+    dialogs.answers = {suite::Button::No};
+    form.CompName->setText("Other");
+    EXPECT_FALSE(form.SaveProfile());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("\"ZKr9.pr2\" holds more than the address shown"))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(dialogs.enterAnswers.last(), suite::Button::No);
+    EXPECT_EQ(file("ZKr9.pr2"), address);
+    EXPECT_EQ(file("ZKr9.prf").mid(1, 4), "Acme");
+
+    // Yes writes what the dialog holds; the file is then whole again.
+    dialogs.answers = {suite::Button::Yes};
+    EXPECT_TRUE(form.SaveProfile());
+    EXPECT_EQ(dialogs.messages.last(), "Profile is saved!");
+    EXPECT_EQ(file("ZKr9.pr2"), address.left(address.indexOf("Line 1001")));
+    EXPECT_EQ(file("ZKr9.prf").mid(1, 5), "Other");
+    EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
+    dialogs.messages.clear();
+    EXPECT_TRUE(form.SaveProfile());
+    EXPECT_EQ(dialogs.messages, QStringList{"Profile is saved!"}) << "nothing is cut any more";
 }

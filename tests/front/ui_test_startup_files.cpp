@@ -1,0 +1,98 @@
+// ZkFront's start-up with an oversized company address file: the real main window, its link
+// engine on a real serial port and the company dialogs wired as start-up wires them, against
+// the relay simulator on a pseudo-terminal.
+#include "logic/access_codes.h"
+#include "qt_serial_link.h"
+#include "ui/company_dialogs.h"
+#include "window_harness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zkfront;
+
+namespace {
+
+struct StartUpFiles : ::testing::Test, WindowHarness {
+    SimulatorProcess sim;
+    suite::QtSerialLink port;
+    TForm5 profile;
+    TForm6 footer;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(SimulatorProcess::built())
+            << "relay simulator not built: " << SimulatorProcess::program().toStdString();
+        ASSERT_TRUE(sim.start({QStringLiteral("--log")}));
+        ASSERT_TRUE(sim.pty.startsWith("/dev/")) << sim.pty.constData();
+        ASSERT_NO_FATAL_FAILURE(writeIni("[ComPort]\r\nPort=" + sim.pty + "\r\n"));
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        port.close();
+        sim.quit();
+    }
+
+    // Starts as the program does: the window, its prompt and link engine, and the company
+    // files loaded at the end of the show step.
+    void startProgram()
+    {
+        create(port);
+        form->Windows.Form5 = &profile;
+        form->Windows.loadCompanyFiles = [this] {
+            profile.LoadProfile();
+            footer.LoadFooter();
+        };
+        form->startUp();
+    }
+    bool relayPolled(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!sim.collectLog().contains("rx ") && clock.elapsed() < ms)
+            QTest::qWait(20);
+        return sim.log.contains("rx ");
+    }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes, int times = 1)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < times; ++i)
+        ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST_F(StartUpFiles, LargeAddressFileLeavesStartUpAndPollAlone)
+{
+    QByteArray record(216, '\0');
+    record[0] = 4;
+    record.replace(1, 4, "Acme");
+    ASSERT_NO_FATAL_FAILURE(writeFile(QDir(dataFolder()).filePath("ZKr9.prf"), record));
+    // 50 MB of short address lines.
+    QByteArray lines;
+    for (int i = 1; i <= 10000; ++i)
+        lines += "Line " + QByteArray::number(i).rightJustified(7, '0') + "\r\n";
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(QDir(dataFolder()).filePath("ZKr9.pr2"), lines, 50'000'000 / lines.size()));
+
+    startProgram();
+    EXPECT_TRUE(form->isVisible());
+    // A guard against a hang only: the first request goes out about a second after start.
+    EXPECT_TRUE(relayPolled(60000)) << sim.log.constData();
+    EXPECT_EQ(profile.CompName->text().toStdString(), "Acme");
+    EXPECT_EQ(profile.Memo1->blockCount(), 1000);
+    EXPECT_EQ(profile.Memo1->toPlainText().section(QLatin1Char('\n'), -1).toStdString(),
+              "Line 0001000");
+    EXPECT_FALSE(profile.StatusBar1->currentMessage().isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+}
