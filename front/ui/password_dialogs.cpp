@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "link/main_state.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,7 +85,14 @@ bool TPasswordDlg::LoadPasswords()
 
 bool TPasswordDlg::SavePasswords()
 {
-    return PasswordFile::save(state_);
+    QString reason;
+    if (PasswordFile::save(state_, &reason))
+        return true;
+    // The change holds until the program ends; the user must know it will not hold longer.
+    suite::Dialogs::error(QStringLiteral("Cannot write the file \"%1\".\n%2\nThe new code holds "
+                                         "until ZkFront ends.")
+                              .arg(QDir::toNativeSeparators(PasswordFile::path()), reason));
+    return false;
 }
 
 void TPasswordDlg::OKBtnClick()

@@ -4,6 +4,7 @@
 #include "scripted_dialogs.h"
 #include "ui/password_dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,6 +366,22 @@ TEST_F(ChangeTest, EmptyNewCodeIsTaken)
     PasswordFile::load(loaded);
     EXPECT_EQ(loaded.DP.DPPassword(), QString());
     EXPECT_EQ(loaded.RTC.RTCPassword(), q("clk9"));
+}
+
+// A code that could not be written is in force, and the user is told that it will not last.
+TEST_F(ChangeTest, AFailedWriteIsToldAfterTheChange)
+{
+    ASSERT_TRUE(QDir().mkpath(PasswordFile::path())); // a folder where the file should be
+    form.show();
+    change("PWSel4", "clk9", "new", "new");
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages[0], q("Password Changed!"));
+    EXPECT_EQ(
+        script.messages[1],
+        QStringLiteral("Cannot write the file \"%1\".\nIt is a folder, not a file that can be "
+                       "written over.\nThe new code holds until ZkFront ends.")
+            .arg(PasswordFile::path()));
+    EXPECT_EQ(state.RTC.RTCPassword(), q("new"));
 }
 
 TEST_F(ChangeTest, CloseButtonCloses)
