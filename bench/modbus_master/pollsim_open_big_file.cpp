@@ -5,6 +5,7 @@
 // Usage: bench_pollsim_open_big_file [kind]   (no kind: every kind, one child each)
 #include "dialogs.h"
 #include "logic/rtf.h"
+#include "process_memory.h"
 #include "scripted_dialogs.h"
 #include "ui/multi_poll_window.h"
 
@@ -62,18 +63,6 @@ const std::vector<Kind> kinds = {
     {"10 MB UTF-16 file", [] { return utf16(blocks("\r\n").left(TenMB / 2)); }},
 };
 
-// Peak resident memory of this process so far, in MiB.
-double peakMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
-}
-
 int runKind(int index)
 {
     const Kind& kind = kinds[size_t(index)];
@@ -96,12 +85,12 @@ int runKind(int index)
         fd.selectFile(path);
         return int(QDialog::Accepted);
     });
-    const double before = peakMiB();
+    const double before = peakMemoryMiB();
     QElapsedTimer t;
     t.start();
     form2.Open1Click();
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    const double after = peakMiB();
+    const double after = peakMemoryMiB();
     int planned = 0;
     for (const auto& e : form2.poll().PollPlan)
         planned += e.has_value();

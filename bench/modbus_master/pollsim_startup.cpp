@@ -6,13 +6,13 @@
 //   shown_ms=<ms> peak_mib=<MiB> grid=<columns>x<rows> boxes=<texts, "|" between>
 // Usage: bench_pollsim_startup   (offscreen, in the folder of the init.dat; see
 //        bench/pollsim_startup.sh)
+#include "process_memory.h"
 #include "scripted_dialogs.h"
 #include "ui/pollsim_windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,17 +20,6 @@
 using namespace pollsim;
 
 namespace {
-
-double peakMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
-}
 
 // Reports at the main window's first paint and ends the process there.
 class FirstPaint : public QObject {
@@ -48,7 +37,7 @@ protected:
             return false;
         const double ms = double(clock_.nsecsElapsed()) / 1e6;
         const StringGrid* grid = windows_.form7.StringAlignGrid1;
-        std::printf("shown_ms=%.1f peak_mib=%.1f grid=%dx%d boxes=%s\n", ms, peakMiB(),
+        std::printf("shown_ms=%.1f peak_mib=%.1f grid=%dx%d boxes=%s\n", ms, peakMemoryMiB(),
                     grid->columnCount(), grid->rowCount(),
                     qPrintable(dialogs_.messages.join(u'|')));
         std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include "logic/export_record_source.h"
 #include "logic/export_run.h"
 #include "logic/export_writers.h"
+#include "process_memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,17 +74,6 @@ RelayDatabase& table(int n)
     return *db;
 }
 
-long peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
 // Resets the peak so that it measures what follows (Linux: "5" to clear_refs).
 void resetPeak()
 {
@@ -144,13 +134,13 @@ void BM_XlsxExport(benchmark::State& st)
     ExportSettings s;
     s.format = ExportFormat::Excel;
     s.fileName = folder().filePath(QStringLiteral("Export.xlsx"));
-    const long before = peakRssKiB();
+    const double before = peakMemoryMiB();
     resetPeak();
     for (auto _ : st)
         runExport(RecordSource(db, RecordQuery{}), s);
     st.counters["records"] = double(st.range(0));
-    st.counters["peak_RSS_MiB"] = peakRssKiB() / 1024.0;
-    st.counters["RSS_before_MiB"] = before / 1024.0;
+    st.counters["peak_RSS_MiB"] = peakMemoryMiB();
+    st.counters["RSS_before_MiB"] = before;
     st.counters["file_MiB"] = QFileInfo(s.fileName).size() / 1048576.0;
 }
 

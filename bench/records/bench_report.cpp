@@ -6,6 +6,7 @@
 #include "db/record_list.h"
 #include "db/relay_database.h"
 #include "logic/report_layout.h"
+#include "process_memory.h"
 #include "report_preview.h"
 #include "report_print.h"
 #include "scripted_dialogs.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -21,18 +21,6 @@
 using namespace records;
 
 namespace {
-
-// Memory figure of /proc/self/status ("VmRSS", "VmHWM") in MiB.
-double memoryMiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 // A database of `n` records with every field filled.
 struct Filled {
@@ -94,7 +82,7 @@ void BM_Preview(benchmark::State& state)
     Filled data(records);
     suite::ScriptedDialogs dialogs;
     TPrintDB4 report(&data.list, nullptr);
-    const double before = memoryMiB("VmRSS:");
+    const double before = processMemoryMiB("VmRSS:");
     double rss = 0;
     int shown = 0;
     for (auto _ : state) {
@@ -104,7 +92,7 @@ void BM_Preview(benchmark::State& state)
             QApplication::processEvents();
             shown = dynamic_cast<TReportPreview&>(d).pageCount();
             state.SetIterationTime(t.nsecsElapsed() / 1e9);
-            rss = memoryMiB("VmRSS:");
+            rss = processMemoryMiB("VmRSS:");
             return int(QDialog::Rejected);
         });
         t.start();
@@ -115,7 +103,7 @@ void BM_Preview(benchmark::State& state)
     state.counters["pages"] = shown;
     state.counters["rss_MiB"] = rss;
     state.counters["rss_growth_MiB"] = rss - before;
-    state.counters["peak_MiB"] = memoryMiB("VmHWM:");
+    state.counters["peak_MiB"] = processMemoryMiB("VmHWM:");
 }
 
 BENCHMARK(BM_ReportPdfPages)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
