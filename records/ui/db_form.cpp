@@ -114,10 +114,17 @@ TdbForm2::TdbForm2(zkfront::TForm1* main, zkfront::TfDLOptions* dlOptions, QWidg
     StatusBar1->setSizeGripEnabled(false);
     static constexpr int PanelWidths[3] = {100, 100, 50};
     for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(StatusBar1);
-        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setFixedWidth(PanelWidths[i]);
-        StatusBar1->addWidget(statusPanels_[i]);
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i == 1) {
+            // The status text: at least its width, and wide enough for the whole text.
+            panel->setMinimumWidth(PanelWidths[i]);
+            panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        } else {
+            panel->setFixedWidth(PanelWidths[i]);
+        }
+        StatusBar1->addWidget(panel);
+        statusPanels_[i] = panel;
     }
 
     auto* layout = new QVBoxLayout(this);

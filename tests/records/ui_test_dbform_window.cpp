@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -261,6 +262,29 @@ TEST_F(DbFormWindow, PostOrDeleteOfARecordAnotherProgramReplacedOrDeletedStoresN
         c = insert(at(3, 9), QStringLiteral("00003333"), QStringLiteral("Pump C"));
         db->CloseDB();
     }
+}
+
+TEST_F(DbFormWindow, StatusPanelIsAsWideAsItsText)
+{
+    db->OpenDB();
+    {
+        RelayDatabase::Transaction t(db->ZK_DB1);
+        for (int i = 0; i < 600; ++i)
+            db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
+        t.commit();
+    }
+    db->CloseDB();
+    QFont large = db->StatusBar1->font();
+    large.setPointSizeF(QFontInfo(large).pointSizeF() * 2);
+    db->StatusBar1->setFont(large);
+    show();
+    db->Query1->setCurrentRow(299);
+    nav(TdbForm2::nbNext);
+    QApplication::processEvents();
+    const auto* panel = dbControl<QLabel>("StatusPanel1");
+    ASSERT_EQ(panel->text(), QStringLiteral("Record 301 of 600"));
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    EXPECT_GE(panel->width(), 100);
 }
 
 TEST_F(DbFormWindow, UnpostedChangeIsAskedAboutOnClose)
