@@ -247,8 +247,9 @@ TEST_F(Table, QueriesBindTheirTextAndOrder)
 
 TEST_F(Table, SearchIgnoresLetterCaseForEveryLetter)
 {
-    const QString descs[] = {"Überlast",   "überlast Motor", "ÜBERLAST",  "Uberlast", "Straße",
-                             "STRASSE",    "Ωmega Pump",     "ωMEGA pump", "Çatı",    "ÇATI"};
+    const QString descs[] = {"Überlast", "überlast Motor", "ÜBERLAST",   "Uberlast",
+                             "Straße",   "STRASSE",        "Ωmega Pump", "ωMEGA pump",
+                             "Çatı",     "ÇATI",           "İstanbul",   "ﬁlter"};
     for (int i = 0; i < int(std::size(descs)); ++i)
         db.insert(rec(qPrintable(stampText(at("2024-01-01 00:00:00.000").addSecs(i))),
                       QString::number(i), descs[i]));
@@ -265,13 +266,23 @@ TEST_F(Table, SearchIgnoresLetterCaseForEveryLetter)
         {RecordQuery::description(QStringLiteral("überlast")), "0 1 2"},
         {RecordQuery::description(QStringLiteral("ÜBERLAST")), "0 1 2"},
         {RecordQuery::description(QStringLiteral("ÜberLast m")), "1"},
-        {RecordQuery::description(QStringLiteral("straße")), "4"}, // one letter for one
-        {RecordQuery::description(QStringLiteral("stra_e")), "4"},
+        // Full folding: "ß" and "ẞ" are "ss", the ligature "ﬁ" is "fi".
+        {RecordQuery::description(QStringLiteral("straße")), "4 5"},
+        {RecordQuery::description(QStringLiteral("strasse")), "4 5"},
+        {RecordQuery::description(QStringLiteral("STRAẞE")), "4 5"},
+        {RecordQuery::description(QStringLiteral("stra__e")), "4 5"}, // "_" is one folded letter
+        {RecordQuery::description(QStringLiteral("stra_e")), ""},
+        {RecordQuery::description(QStringLiteral("FILTER")), "11"},
+        // No language rule: "İ" is "i" with a dot above, not "i".
+        {RecordQuery::description(QStringLiteral("istanbul")), ""},
+        {RecordQuery::description(QStringLiteral("i\u0307stanbul")), "10"},
+        {RecordQuery::description(QStringLiteral("İSTANBUL")), "10"},
         {RecordQuery::description(QStringLiteral("ΩMEGA")), "6 7"},
         {RecordQuery::description(QStringLiteral("çati")), "9"}, // ı is no i
         {RecordQuery::description(QStringLiteral("ÇATI")), "9"},
         {RecordQuery::description(QStringLiteral("çatı")), "8"},
         {RecordQuery::serialNumber(QStringLiteral("_")), "0 1 2 3 4 5 6 7 8 9"},
+        {RecordQuery::serialNumber(QStringLiteral("1_")), "10 11"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(found(c.query).toStdString(), c.serials) << c.query.pattern.toStdString();
