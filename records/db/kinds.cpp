@@ -1,6 +1,8 @@
 // Checking values for their fields and turning them into their stored forms and back.
 #include "relay_database.h"
 
+#include "quoted_text.h"
+
 #include <QStringView>
 
 #include <cmath>
@@ -54,10 +56,11 @@ const char* kindName(Kind kind)
     return "text";
 }
 
+// The value is quoted in part: an import cell can be megabytes long.
 [[noreturn]] void refuse(int field, const QString& value)
 {
     throw RecordError(QStringLiteral("%1: '%2' is not a valid %3")
-                          .arg(fieldName(field), value,
+                          .arg(fieldName(field), suite::quoted(value),
                                QLatin1String(kindName(fieldKind(field)))));
 }
 

@@ -4,9 +4,13 @@
 #include "unicode_like.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
+
+#include <sqlite3.h>
 
 namespace records {
 
@@ -28,9 +32,34 @@ QString columnList()
     return names.join(QLatin1String(", "));
 }
 
-QString lastError(const QSqlQuery& q) { return q.lastError().text(); }
+QString errorText(const QSqlError& e)
+{
+    return failureText(e.nativeErrorCode().toInt(), e.text());
+}
+
+QString lastError(const QSqlQuery& q) { return errorText(q.lastError()); }
+
+bool isBusy(const QSqlError& e) { return (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_BUSY; }
+
+// The condition that a row still holds what was read: its rowid and every field, NULL-safe.
+QString sameAsRead()
+{
+    QString condition = QStringLiteral(" WHERE rowid = ?");
+    for (int f = 0; f < FieldCount; ++f)
+        condition += QStringLiteral(" AND ") + quoted(f) + QStringLiteral(" IS ?");
+    return condition;
+}
 
 } // namespace
+
+QString failureText(int code, const QString& engineText)
+{
+    // SQLITE_BUSY is another connection's lock that the busy time-out did not outlast; the
+    // engine's own "database is locked" does not say that nothing was stored.
+    if ((code & 0xFF) == SQLITE_BUSY)
+        return QLatin1String(AnotherProgramWritingText);
+    return engineText;
+}
 
 // --- RecordQuery ----------------------------------------------------------------------------
 
@@ -113,10 +142,10 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(path);
         // Another program may be writing the same file: wait for its lock rather than fail.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
         if (!db.open())
             throw RecordError(QStringLiteral("Unable to open the database %1: %2")
-                                  .arg(path, db.lastError().text()));
+                                  .arg(path, errorText(db.lastError())));
     }
     path_ = path;
     try {
@@ -135,16 +164,39 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
         else if (empty)
             throw RecordError(QStringLiteral("%1 is not a relay record database.").arg(path));
         checkSchema();
-        QSqlQuery wal(connection());
-        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            throw RecordError(lastError(wal));
+        switchToWal();
         // A page cache that holds a large import's pages until its commit (64 MiB at most).
-        if (!wal.exec(QStringLiteral("PRAGMA cache_size=-65536")))
-            throw RecordError(lastError(wal));
+        exec(QStringLiteral("PRAGMA cache_size=-65536"));
     } catch (...) {
         close();
         throw;
     }
+}
+
+void RelayDatabase::switchToWal()
+{
+    // A file in rollback-journal mode (made by another SQLite program) changes to WAL only
+    // while no other connection holds a lock on it, and SQLite fails that switch at once
+    // instead of calling the busy handler: another program's write is waited out here, as
+    // long as any other write waits for it. A file in WAL mode already needs no lock.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery wal(connection());
+        if (wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return;
+        if (!isBusy(wal.lastError()) || waited.elapsed() >= busyTimeoutMs_)
+            throw RecordError(lastError(wal));
+        wal.finish();
+        QThread::msleep(20);
+    }
+}
+
+void RelayDatabase::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs_ = milliseconds;
+    if (isOpen())
+        sqlite3_busy_timeout(sqliteHandle(connection()), milliseconds);
 }
 
 void RelayDatabase::close()
@@ -286,15 +338,46 @@ void RelayDatabase::update(qint64 rowid, const QList<QPair<int, QVariant>>& chan
     notifyChanged();
 }
 
-void RelayDatabase::remove(qint64 rowid)
+bool RelayDatabase::updateAsRead(const RelayRecord& read,
+                                 const QList<QPair<int, QVariant>>& changes)
 {
+    if (changes.isEmpty())
+        return true;
+    QStringList sets;
+    QVariantList stored;
+    for (const auto& [field, value] : changes) {
+        sets << quoted(field) + QStringLiteral(" = ?");
+        stored << toStorage(field, value);
+    }
+    return writeAsRead(QStringLiteral("UPDATE %1 SET %2")
+                           .arg(QLatin1String(TableName), sets.join(QLatin1String(", "))),
+                       stored, read);
+}
+
+bool RelayDatabase::removeAsRead(const RelayRecord& read)
+{
+    return writeAsRead(QStringLiteral("DELETE FROM %1").arg(QLatin1String(TableName)), {}, read);
+}
+
+bool RelayDatabase::writeAsRead(const QString& sql, const QVariantList& values,
+                                const RelayRecord& read)
+{
+    if (read.rowid < 0)
+        return false;
     prepareWrite();
-    QSqlQuery q(connection());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QLatin1String(TableName)));
-    q.addBindValue(rowid);
-    if (!q.exec())
-        throw RecordError(lastError(q));
+    // Posts and deletes are one at a time: the statement is made for each.
+    SqliteStatement q(connection(), sql + sameAsRead());
+    int i = 0;
+    for (const QVariant& v : values)
+        q.bind(i++, v);
+    q.bind(i++, read.rowid);
+    for (const QVariant& v : read.values)
+        q.bind(i++, v);
+    q.step();
+    const bool changedRow = q.changes() == 1;
+    // A refusal means that another program changed the table: the lists show it afresh.
     notifyChanged();
+    return changedRow;
 }
 
 RelayRecord RelayDatabase::record(qint64 rowid) const

@@ -11,6 +11,7 @@
 // An empty value is stored as NULL and reads back as "".
 #pragma once
 
+#include "dialogs.h"
 #include "fields.h"
 
 #include <QDateTime>
@@ -36,6 +37,12 @@ inline constexpr const char* StampIndexName = "Relay10_LastUpdate";
 inline constexpr int SchemaVersion = 1;
 // The stored form of a date-time.
 inline constexpr const char* StampFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+// How long a read or write waits for another program's lock on the file.
+inline constexpr int DefaultBusyTimeoutMs = 10000;
+// What the user is told when another program held the write lock past the busy time-out.
+inline constexpr const char* AnotherProgramWritingText =
+    "Another program is writing to the record database: nothing was stored or changed. Try "
+    "again once it has finished.";
 
 // A database failure or a value that its field cannot take. The message is for the user.
 class RecordError : public std::runtime_error {
@@ -49,6 +56,11 @@ public:
 private:
     QString message_;
 };
+
+// The user's text for a failure SQLite reported with `code` (a primary or extended result code)
+// and `engineText`: every failure of the database passes here, so a lock held by another
+// program reads the same whichever read or write met it.
+QString failureText(int code, const QString& engineText);
 
 // Checks a value for its field and gives its stored form; throws RecordError naming the field
 // and the value when the field cannot take it. Accepted:
@@ -139,6 +151,9 @@ public:
     // Opens the file in WAL mode with a busy time-out, so two programs may write it at once.
     // Opening the file already open does nothing. Throws RecordError with the reason.
     void open(const QString& filePath, OpenMode mode = OpenMode::CreateIfMissing);
+    // How long every read and write (and the switch of a rollback-journal file to WAL) waits
+    // for another program's lock; DefaultBusyTimeoutMs unless set. Applies at once when open.
+    void setBusyTimeout(int milliseconds);
     void close();
     bool isOpen() const;
     QString filePath() const { return path_; }
@@ -148,8 +163,16 @@ public:
     // Every value is checked first: nothing is stored when one is refused. Returns the rowid.
     qint64 insert(const QVariantList& values);
     // Changes the given fields of one record (field index -> value), checked as insert does.
+    // For a writer that found the rowid inside its own transaction (the Overwrite import):
+    // nothing else can have changed the row since.
     void update(qint64 rowid, const QList<QPair<int, QVariant>>& changes);
-    void remove(qint64 rowid);
+    // Changes the given fields of `read`, a record as record() gave it, checked as insert
+    // does, only while its row still holds exactly what was read: the comparison and the write
+    // are one statement. False when another program changed or deleted the record meanwhile (a
+    // new record may have taken its rowid): nothing is stored, and the record lists re-run.
+    bool updateAsRead(const RelayRecord& read, const QList<QPair<int, QVariant>>& changes);
+    // Deletes `read` on the same terms; false when nothing was deleted.
+    bool removeAsRead(const RelayRecord& read);
     RelayRecord record(qint64 rowid) const;
 
     // The rowid of the record holding exactly this stamp, the newest one when several do; -1
@@ -174,7 +197,9 @@ public:
     // Writes that belong together: begin, then commit or rollback. The destructor of an
     // uncommitted Transaction rolls back. Beginning takes the file's write lock (waiting up to
     // the busy time-out while another program holds it), so what is read inside the
-    // transaction stays true until its commit.
+    // transaction stays true until its commit. While a Transaction lives, posted boxes wait: a
+    // box opened by the event loop that an import's progress runs would keep the write lock,
+    // and every other program's write would fail, for as long as it stands.
     class Transaction {
     public:
         explicit Transaction(RelayDatabase& db);
@@ -184,6 +209,7 @@ public:
         Transaction& operator=(const Transaction&) = delete;
 
     private:
+        suite::Dialogs::HoldPosted holdBoxes_; // first made, last ended: outlasts the lock
         RelayDatabase& db_;
         bool open_ = true;
     };
@@ -207,6 +233,10 @@ private:
     void createSchema();
     void checkSchema();
     void exec(const QString& sql);
+    void switchToWal();
+    // Runs `sql` (SET ... or nothing, then the condition on the whole row) on `read`'s row
+    // with `values` bound before the row's; true when it changed the row.
+    bool writeAsRead(const QString& sql, const QVariantList& values, const RelayRecord& read);
     void notifyChanged();
     void prepareWrite(); // aboutToWrite, unless a transaction holds the lock already
     // Commits (store) or rolls back the outermost transaction and tells the record lists.
@@ -215,6 +245,7 @@ private:
 
     QString name_;
     QString path_;
+    int busyTimeoutMs_ = DefaultBusyTimeoutMs;
     // Prepared once per connection, on SQLite itself: an import writes and probes many records.
     std::unique_ptr<SqliteStatement> insertStatement_;
     std::unique_ptr<SqliteStatement> stampStatement_;

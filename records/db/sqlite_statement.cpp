@@ -35,7 +35,7 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::fail() const
 {
-    throw RecordError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw RecordError(failureText(sqlite3_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_))));
 }
 
 void SqliteStatement::bind(int index, const QVariant& value)
@@ -54,6 +54,12 @@ void SqliteStatement::bind(int index, const QVariant& value)
     case QMetaType::Double:
         rc = sqlite3_bind_double(stmt_, index + 1, value.toDouble());
         break;
+    case QMetaType::QByteArray: {
+        QByteArray& blob = texts_.at(size_t(index));
+        blob = value.toByteArray();
+        rc = sqlite3_bind_blob(stmt_, index + 1, blob.constData(), int(blob.size()), SQLITE_STATIC);
+        break;
+    }
     default: {
         QByteArray& text = texts_.at(size_t(index));
         text = value.toString().toUtf8();
@@ -72,7 +78,7 @@ bool SqliteStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    const QString message = failureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
     sqlite3_reset(stmt_);
     throw RecordError(message);
 }
@@ -85,6 +91,11 @@ void SqliteStatement::reset()
 qint64 SqliteStatement::lastInsertRowid() const
 {
     return sqlite3_last_insert_rowid(db_);
+}
+
+int SqliteStatement::changes() const
+{
+    return sqlite3_changes(db_);
 }
 
 QVariant SqliteStatement::column(int index) const

@@ -27,7 +27,8 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     // Binds a stored value (see toStorage) to parameter `index` (0-based): NULL, an integer, a
-    // double, or text (any other kind as its text). Every parameter is bound again before each
+    // double, a blob (QByteArray, as another program may have stored one), or text (any other
+    // kind as its text). Every parameter is bound again before each
     // run; a text stays with the statement until its parameter is bound again.
     void bind(int index, const QVariant& value);
     // Runs the statement; true when it gives a row (a SELECT), false when it is done. Throws
@@ -36,6 +37,8 @@ public:
     // Makes the statement ready to run again.
     void reset();
     qint64 lastInsertRowid() const;
+    // Rows the last run inserted, changed or deleted.
+    int changes() const;
     // Column `index` (0-based) of the row `step` gave: NULL, an integer, a double or text.
     QVariant column(int index) const;
 
@@ -44,7 +47,7 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
-    std::vector<QByteArray> texts_; // the bound texts, which SQLite reads in place
+    std::vector<QByteArray> texts_; // the bound texts and blobs, which SQLite reads in place
 };
 
 } // namespace records

@@ -2,9 +2,10 @@
 
 #include "relay_database.h"
 
-#include <QChar>
-
 #include <sqlite3.h>
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <cstring>
 #include <memory>
@@ -36,11 +37,31 @@ char32_t readUtf8(const unsigned char*& z, const unsigned char* end)
     return c;
 }
 
-char32_t fold(char32_t c)
+// Appends the full case folding of `c`: one character, or up to three ("ß" gives "ss").
+void fold(char32_t c, std::vector<char32_t>& out)
 {
-    if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-    return c <= QChar::LastValidCodePoint ? QChar::toCaseFolded(c) : c;
+    if (c < 0x80) {
+        out.push_back(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        return;
+    }
+    UChar one[2];
+    int32_t length = 0;
+    UBool unfit = false;
+    if (c <= 0x10FFFF)
+        U16_APPEND(one, length, 2, UChar32(c), unfit);
+    UChar folded[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n =
+        length ? u_strFoldCase(folded, 8, one, length, U_FOLD_CASE_DEFAULT, &status) : 0;
+    if (!length || unfit || U_FAILURE(status) || n > 8) {
+        out.push_back(c); // beyond Unicode: compared as it is
+        return;
+    }
+    for (int32_t i = 0; i < n;) {
+        UChar32 f;
+        U16_NEXT(folded, i, n, f);
+        out.push_back(char32_t(f));
+    }
 }
 
 // SQLite hands text over up to its first NUL, as its own LIKE reads it.
@@ -74,14 +95,14 @@ struct Pattern {
                     matchesNothing = true;
                     return;
                 }
-                tokens.push_back(fold(readUtf8(z, end)));
+                fold(readUtf8(z, end), tokens);
             } else if (c == anyRun) {
                 if (tokens.empty() || tokens.back() != AnyRun)
                     tokens.push_back(AnyRun);
             } else if (c == oneChar) {
                 tokens.push_back(OneChar);
             } else {
-                tokens.push_back(fold(c));
+                fold(c, tokens);
             }
         }
     }
@@ -156,7 +177,7 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv)
     thread_local std::vector<char32_t> text;
     text.clear();
     for (const unsigned char* z = t; z < tEnd;)
-        text.push_back(fold(readUtf8(z, tEnd)));
+        fold(readUtf8(z, tEnd), text);
     sqlite3_result_int(context, pattern->matches(text) ? 1 : 0);
     // Handed over last: SQLite may delete it at once.
     if (made)

@@ -1,9 +1,12 @@
-// LIKE that ignores letter case for every letter, not only A to Z as SQLite's own LIKE does:
-// "überlast" and "ÜBERLAST" both find "Überlast". Letters are compared by their Unicode case
-// folding, one character for one, so the rest is SQLite's LIKE unchanged: "%" matches any run
-// of characters (none too), "_" exactly one, ESCAPE makes the next character literal (an escape
+// LIKE that ignores letter case as Unicode's full default case folding does, not only for A to
+// Z as SQLite's own LIKE does: "überlast" and "ÜBERLAST" both find "Überlast", and "strasse"
+// finds "Straße" (a letter may fold to several: "ß" to "ss"). The pattern and the text are both
+// folded, then matched as SQLite's LIKE matches: "%" matches any run of folded characters (none
+// too), "_" exactly one (so "ß" takes two), ESCAPE makes the next character literal (an escape
 // at the pattern's end matches nothing), a NULL operand gives NULL, and a pattern longer than
-// the connection's LIKE pattern limit is an error.
+// the connection's LIKE pattern limit is an error. The folding has no language rule: the
+// dotted capital "İ" folds to "i" and a combining dot above, so "istanbul" does not find
+// "İstanbul" ("%stanbul" does).
 #pragma once
 
 struct sqlite3;

@@ -234,10 +234,10 @@ ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const Imp
     ImportOutcome outcome;
     const int first = options.headingLine ? 1 : 0;
     const int rows = doc.rowCount();
-    int row = first;
+    int row = -1; // the row being stored; none while the transaction begins or commits
     try {
         RelayDatabase::Transaction transaction(db);
-        for (; row < rows; ++row) {
+        for (row = first; row < rows; ++row) {
             QVariantList values = rowValues(doc.fields(row));
             const qint64 rowid = options.overwrite && values[0].typeId() == QMetaType::QDateTime
                                      ? db.rowidOfStamp(values[0].toDateTime())
@@ -260,8 +260,9 @@ ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const Imp
     } catch (const RecordError& e) {
         outcome.ok = false;
         outcome.error =
-            row < rows ? QStringLiteral("Line %1: %2").arg(doc.lineNumber(row)).arg(e.message())
-                       : e.message();
+            row >= first && row < rows
+                ? QStringLiteral("Line %1: %2").arg(doc.lineNumber(row)).arg(e.message())
+                : e.message();
         outcome.added = outcome.replaced = 0;
     }
     return outcome;

@@ -114,10 +114,17 @@ TdbForm2::TdbForm2(zkfront::TForm1* main, zkfront::TfDLOptions* dlOptions, QWidg
     StatusBar1->setSizeGripEnabled(false);
     static constexpr int PanelWidths[3] = {100, 100, 50};
     for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(StatusBar1);
-        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setFixedWidth(PanelWidths[i]);
-        StatusBar1->addWidget(statusPanels_[i]);
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i == 1) {
+            // The status text: at least its width, and wide enough for the whole text.
+            panel->setMinimumWidth(PanelWidths[i]);
+            panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        } else {
+            panel->setFixedWidth(PanelWidths[i]);
+        }
+        StatusBar1->addWidget(panel);
+        statusPanels_[i] = panel;
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -534,7 +541,7 @@ bool TdbForm2::post()
     if (!editing_)
         return true;
     const int row = Query1->currentRow();
-    const RelayRecord record = Query1->current();
+    const RelayRecord record = shown_;
     QList<QPair<int, QVariant>> changes;
     for (const Binding& b : bindings_) {
         auto* edit = qobject_cast<QLineEdit*>(b.control);
@@ -545,11 +552,19 @@ bool TdbForm2::post()
     }
     editing_ = false;
     if (!changes.isEmpty()) {
+        bool stored = false;
         try {
-            ZK_DB1.update(record.rowid, changes);
+            stored = ZK_DB1.updateAsRead(record, changes);
         } catch (const RecordError& e) {
             editing_ = true;
             suite::Dialogs::error(e.message());
+            return false;
+        }
+        if (!stored) {
+            // Another program's record may stand on this rowid now: nothing was written, and
+            // the list, read afresh, shows what the table holds.
+            standAt(row);
+            suite::Dialogs::warn(QLatin1String(PostRefusedText));
             return false;
         }
         // The list re-ran and stands on its first record: back to the posted one when it
@@ -577,14 +592,22 @@ void TdbForm2::deleteCurrent()
     if (!suite::Dialogs::confirm(QStringLiteral("Delete record?")))
         return;
     const int row = Query1->currentRow();
+    bool removed = false;
     try {
         editing_ = false;
-        ZK_DB1.remove(Query1->current().rowid);
+        removed = ZK_DB1.removeAsRead(shown_);
     } catch (const RecordError& e) {
         suite::Dialogs::error(e.message());
         return;
     }
     // The list re-ran: stand on the record that followed the deleted one.
+    standAt(row);
+    if (!removed)
+        suite::Dialogs::warn(QLatin1String(DeleteRefusedText));
+}
+
+void TdbForm2::standAt(int row)
+{
     if (Query1->recordCount() > 0)
         Query1->setCurrentRow(std::min(row, Query1->recordCount() - 1));
 }

@@ -40,6 +40,12 @@ class TdbForm2 : public QDialog {
     Q_OBJECT
 public:
     static constexpr const char* Caption = "VO Zedez r10 Database";
+    // A post or delete that found its record changed or deleted by another program.
+    static constexpr const char* PostRefusedText = "This record was changed or deleted by "
+                                                   "another program. Your changes were not "
+                                                   "stored.";
+    static constexpr const char* DeleteRefusedText = "This record was changed or deleted by "
+                                                     "another program. Nothing was deleted.";
 
     // `main` gives the tools the relay link and data objects; `dlOptions` is the download
     // options dialog that "Options" shows. Neither is owned; either may be null (tests).
@@ -134,7 +140,9 @@ public:
 
     // True while the record pane holds typed changes not yet posted.
     bool editing() const { return editing_; }
-    // Writes the pane's changes to the record; false (shown, still editing) when refused.
+    // Writes the pane's changes to the record as it was read. False when nothing was stored:
+    // a refused value is shown and the edit stays; a record that another program changed or
+    // deleted meanwhile is said so, the edit is dropped and the list is read afresh.
     bool post();
     // Drops the pane's changes.
     void cancelEdit();
@@ -165,6 +173,8 @@ private:
     void setStatus(const char* form);
     // Makes `row` current, posting typed changes first; false when the post was refused.
     bool moveTo(int row);
+    // After the list re-ran: stands on `row`, or on the last record when fewer remain.
+    void standAt(int row);
     void deleteCurrent();
     void beginEdit();
     // Asks about typed changes before the window closes: false keeps it open.
@@ -177,6 +187,7 @@ private:
     QGroupBox* calibrationGroup_ = nullptr;
     QLabel* statusPanels_[3];
     std::vector<Binding> bindings_;
+    RelayRecord shown_; // the record the pane shows, as read: what a post or delete acts on
     std::vector<QLineEdit*> userEdits_;        // always editable
     std::vector<QLineEdit*> calibrationEdits_; // editable once unlocked
     std::vector<QLabel*> calibrationLabels_;

@@ -269,7 +269,8 @@ QWidget* TdbForm2::createRecordPane()
 void TdbForm2::showCurrent()
 {
     const bool any = Query1->currentRow() >= 0;
-    const RelayRecord record = any ? Query1->current() : RelayRecord{};
+    shown_ = any ? Query1->current() : RelayRecord{};
+    const RelayRecord& record = shown_;
     syncing_ = true;
     for (const Binding& b : bindings_) {
         const QString text = any ? record.text(b.field) : QString();

@@ -276,13 +276,15 @@ void TfImportCSV::importRows()
         lRecImpNum->setText(QString::number(record));
         Gauge1->setValue(percent);
     };
+    // The first record is followed at once, then one every FollowIntervalMs. The events run
+    // here run inside the import's write transaction, which holds posted boxes until it ends,
+    // and no user input is taken: no box can open and keep the write lock.
     QElapsedTimer sinceFollow;
-    sinceFollow.start();
     bool followed = false;
     const ImportOutcome outcome = importRecords(db_, doc, options, [&](int rec, int pct) {
         record = rec;
         percent = pct;
-        if (sinceFollow.elapsed() < FollowIntervalMs)
+        if (sinceFollow.isValid() && sinceFollow.elapsed() < FollowIntervalMs)
             return;
         show();
         if (list_) {
@@ -290,7 +292,7 @@ void TfImportCSV::importRows()
             followed = true;
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sinceFollow.restart();
+        sinceFollow.start();
     });
     if (!outcome.ok) {
         // Nothing was stored: the counters and the list say so.

@@ -105,15 +105,14 @@ ShownValues TSaveDB2::shownValues() const
 
 void TSaveDB2::OKbtnClick()
 {
+    // Values stored while no relay answers would pass for a relay's current ones. Asked before
+    // the database is opened: opening makes the file, and "No" leaves none behind.
+    const QString question = notConnectedQuestion(main_.state());
+    if (!question.isEmpty() && !suite::Dialogs::confirm(question))
+        return;
     database_.OpenDB();
     if (!database_.ZK_DB1.isOpen())
         return; // the reason is shown; the dialog stays with its description
-    // Values stored while no relay answers would pass for a relay's current ones.
-    const QString question = notConnectedQuestion(main_.state());
-    if (!question.isEmpty() && !suite::Dialogs::confirm(question)) {
-        database_.CloseDB();
-        return;
-    }
     try {
         saveRecord(database_.ZK_DB1, saveValues(main_.state(), shownValues(), suite::Clock::now()));
     } catch (const RecordError& e) {

@@ -28,9 +28,9 @@ public:
     ~TSaveDB2() override;
 
     // The save: the record goes into the table and the dialog closes. While ZkFront is not
-    // connected it asks first, naming when the values were read; on No nothing is stored and
-    // the dialog stays open. When the database refuses it, the reason is shown, nothing is
-    // stored and the dialog stays open.
+    // connected it asks first, naming when the values were read; on No nothing is stored (nor
+    // a database file made) and the dialog stays open. When the database refuses it, the reason is
+    // shown, nothing is stored and the dialog stays open.
     void OKbtnClick();
     // Enter in the description does what "Ok" does.
     void EdR_DescKeyDown();

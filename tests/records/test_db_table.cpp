@@ -1,6 +1,7 @@
 // The relay record table: kinds, refusals, schema, queries and the lazy record list.
 #include "db/record_list.h"
 #include "db/relay_database.h"
+#include "print_texts.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -9,11 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace records;
 
 namespace {
 
 QDateTime at(const char* text) { return parseStamp(QString::fromLatin1(text)); }
+
+// Every field of a record as it shows, to compare records.
+QString allTexts(const RelayRecord& r)
+{
+    QStringList texts{QString::number(r.rowid)};
+    for (int f = 0; f < FieldCount; ++f)
+        texts << r.text(f);
+    return texts.join(u'|');
+}
 
 // A record with its stamp, serial number and description; other fields empty.
 QVariantList rec(const char* stamp, const QString& serNo = {}, const QString& desc = {})
@@ -235,8 +247,9 @@ TEST_F(Table, QueriesBindTheirTextAndOrder)
 
 TEST_F(Table, SearchIgnoresLetterCaseForEveryLetter)
 {
-    const QString descs[] = {"Überlast",   "überlast Motor", "ÜBERLAST",  "Uberlast", "Straße",
-                             "STRASSE",    "Ωmega Pump",     "ωMEGA pump", "Çatı",    "ÇATI"};
+    const QString descs[] = {"Überlast", "überlast Motor", "ÜBERLAST",   "Uberlast",
+                             "Straße",   "STRASSE",        "Ωmega Pump", "ωMEGA pump",
+                             "Çatı",     "ÇATI",           "İstanbul",   "ﬁlter"};
     for (int i = 0; i < int(std::size(descs)); ++i)
         db.insert(rec(qPrintable(stampText(at("2024-01-01 00:00:00.000").addSecs(i))),
                       QString::number(i), descs[i]));
@@ -253,13 +266,23 @@ TEST_F(Table, SearchIgnoresLetterCaseForEveryLetter)
         {RecordQuery::description(QStringLiteral("überlast")), "0 1 2"},
         {RecordQuery::description(QStringLiteral("ÜBERLAST")), "0 1 2"},
         {RecordQuery::description(QStringLiteral("ÜberLast m")), "1"},
-        {RecordQuery::description(QStringLiteral("straße")), "4"}, // one letter for one
-        {RecordQuery::description(QStringLiteral("stra_e")), "4"},
+        // Full folding: "ß" and "ẞ" are "ss", the ligature "ﬁ" is "fi".
+        {RecordQuery::description(QStringLiteral("straße")), "4 5"},
+        {RecordQuery::description(QStringLiteral("strasse")), "4 5"},
+        {RecordQuery::description(QStringLiteral("STRAẞE")), "4 5"},
+        {RecordQuery::description(QStringLiteral("stra__e")), "4 5"}, // "_" is one folded letter
+        {RecordQuery::description(QStringLiteral("stra_e")), ""},
+        {RecordQuery::description(QStringLiteral("FILTER")), "11"},
+        // No language rule: "İ" is "i" with a dot above, not "i".
+        {RecordQuery::description(QStringLiteral("istanbul")), ""},
+        {RecordQuery::description(QStringLiteral("i\u0307stanbul")), "10"},
+        {RecordQuery::description(QStringLiteral("İSTANBUL")), "10"},
         {RecordQuery::description(QStringLiteral("ΩMEGA")), "6 7"},
         {RecordQuery::description(QStringLiteral("çati")), "9"}, // ı is no i
         {RecordQuery::description(QStringLiteral("ÇATI")), "9"},
         {RecordQuery::description(QStringLiteral("çatı")), "8"},
         {RecordQuery::serialNumber(QStringLiteral("_")), "0 1 2 3 4 5 6 7 8 9"},
+        {RecordQuery::serialNumber(QStringLiteral("1_")), "10 11"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(found(c.query).toStdString(), c.serials) << c.query.pattern.toStdString();
@@ -356,7 +379,7 @@ TEST_F(Table, RecordListReadsLazilyAndFollowsTheTable)
     // An edit and a delete through the table show at once.
     db.update(list.rowidAt(0), {{indexOf("R_Desc"), QStringLiteral("edited")}});
     EXPECT_EQ(list.current().text("R_Desc"), "edited");
-    db.remove(list.rowidAt(0));
+    EXPECT_TRUE(db.removeAsRead(list.current()));
     EXPECT_EQ(list.recordCount(), 1000);
     EXPECT_EQ(list.current().text(1), "999");
 
@@ -376,4 +399,89 @@ TEST_F(Table, TwoConnectionsWriteOneFile)
     db.insert(rec("2023-01-01 00:00:00.000", "ours"));
     EXPECT_EQ(list.recordCount(), 2);
     EXPECT_EQ(list.current().text(1), "from the other program");
+}
+
+// A post or delete acts only on the record as it was read: what another program did to it
+// meanwhile, even a new record that took its rowid, is never overwritten or deleted.
+TEST_F(Table, PostAndDeleteActOnlyOnTheRecordAsRead)
+{
+    RelayDatabase other(QStringLiteral("other"));
+    other.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    const int module = indexOf("R_ModuleSerialNr");
+    enum class Meanwhile { Nothing, Edited, Deleted, Replaced };
+    struct Case {
+        Meanwhile meanwhile;
+        const char* name;
+    };
+    const Case cases[] = {{Meanwhile::Nothing, "nothing"},
+                          {Meanwhile::Edited, "edited"},
+                          {Meanwhile::Deleted, "deleted"},
+                          {Meanwhile::Replaced, "deleted, its rowid taken"}};
+    for (const Case& c : cases) {
+        for (const bool post : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (post ? ", post" : ", delete"));
+            db.insert(rec("2024-01-01 00:00:00.000", "older"));
+            const qint64 id = db.insert(rec("2024-01-02 00:00:00.000", "newest", "Pump"));
+            const RelayRecord read = db.record(id);
+            qint64 othersId = -1;
+            switch (c.meanwhile) {
+            case Meanwhile::Nothing:
+                break;
+            case Meanwhile::Edited:
+                other.update(id, {{indexOf("R_Desc"), QStringLiteral("Pump 2")}});
+                othersId = id;
+                break;
+            case Meanwhile::Deleted:
+                ASSERT_TRUE(other.removeAsRead(other.record(id)));
+                break;
+            case Meanwhile::Replaced:
+                ASSERT_TRUE(other.removeAsRead(other.record(id)));
+                othersId = other.insert(rec("2024-01-03 00:00:00.000", "other's", "Fan"));
+                ASSERT_EQ(othersId, id); // SQLite gives the freed rowid to the next record
+                break;
+            }
+            const QString othersBefore = allTexts(db.record(othersId));
+            const bool done = post ? db.updateAsRead(read, {{module, QStringLiteral("M-1")}})
+                                   : db.removeAsRead(read);
+            EXPECT_EQ(done, c.meanwhile == Meanwhile::Nothing);
+            if (c.meanwhile == Meanwhile::Nothing) {
+                EXPECT_EQ(db.record(id).rowid, post ? id : -1);
+                EXPECT_EQ(db.record(id).text(module), QLatin1String(post ? "M-1" : ""));
+            } else {
+                EXPECT_EQ(db.record(othersId).rowid, othersId);
+                EXPECT_EQ(db.record(othersId).text(module), QString());
+                EXPECT_EQ(allTexts(db.record(othersId)), othersBefore);
+            }
+            EXPECT_EQ(db.count(RecordQuery::serialNumber("older")), 1);
+            QSqlQuery(db.connection()).exec("DELETE FROM Relay10");
+        }
+    }
+}
+
+// Every write that meets another program's write lock past the busy time-out says so in the
+// same words.
+TEST_F(Table, LockHeldByAnotherProgramIsSaidPlainly)
+{
+    const qint64 id = db.insert(rec("2024-01-01 00:00:00.000", "1"));
+    const RelayRecord read = db.record(id);
+    RelayDatabase other(QStringLiteral("other"));
+    other.open(file, RelayDatabase::OpenMode::ExistingOnly);
+    RelayDatabase::Transaction holding(other);
+    db.setBusyTimeout(50);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"insert", [&] { db.insert(rec("2024-01-02 00:00:00.000")); }},
+        {"transaction", [&] { RelayDatabase::Transaction t(db); }},
+        {"update", [&] { db.update(id, {{3, QStringLiteral("x")}}); }},
+        {"post", [&] { db.updateAsRead(read, {{3, QStringLiteral("x")}}); }},
+        {"delete", [&] { db.removeAsRead(read); }}};
+    for (const auto& [name, write] : writes) {
+        try {
+            write();
+            ADD_FAILURE() << name << " did not fail";
+        } catch (const RecordError& e) {
+            EXPECT_EQ(e.message(), QString(AnotherProgramWritingText)) << name;
+        }
+    }
+    holding.commit();
+    EXPECT_EQ(db.count({}), 1);
 }

@@ -1,6 +1,7 @@
 // Storing the rows of an import file: totals, progress, all-or-nothing, Overwrite, date forms.
 #include "import_fixture.h"
 #include "logic/import_run.h"
+#include "print_texts.h"
 
 #include "clock.h"
 
@@ -96,6 +97,37 @@ TEST(ImportRun, RefusedValueStoresNothingAndNamesLineAndField)
     EXPECT_FALSE(stamp.ok);
     EXPECT_TRUE(stamp.error.startsWith(QStringLiteral("Line 4: R_LastUpdate")))
         << stamp.error.toStdString();
+    EXPECT_EQ(f.count(), 0);
+}
+
+TEST(ImportRun, RefusalQuotesALongCellInPart)
+{
+    DatabaseFixture f;
+    QStringList fields = recordFields(stampOf(0), QStringLiteral("S1"));
+    const QString cell = QStringLiteral("maybe") + QString(1024 * 1024, u'x');
+    fields[indexOf(QStringLiteral("S_MinLoadDisable"))] = cell;
+    const ImportOutcome out = importRecords(f.db, documentOf({fields.join(u',')}), {});
+    EXPECT_FALSE(out.ok);
+    ASSERT_LT(out.error.size(), 200)
+        << out.error.left(100).toStdString() << "... (" << out.error.size() << " characters)";
+    EXPECT_EQ(out.error, QStringLiteral("Line 1: S_MinLoadDisable: '") + cell.left(40) +
+                             QChar(0x2026) +
+                             QStringLiteral("' is not a valid Boolean (True or False)"));
+    EXPECT_EQ(f.count(), 0);
+}
+
+TEST(ImportRun, LockHeldByAnotherProgramIsSaidWithoutALine)
+{
+    DatabaseFixture f;
+    RelayDatabase other(QStringLiteral("import_other"));
+    other.open(f.db.filePath(), RelayDatabase::OpenMode::ExistingOnly);
+    f.db.setBusyTimeout(50);
+    {
+        RelayDatabase::Transaction holding(other);
+        const ImportOutcome out = importRecords(f.db, documentOf(recordLines(3)), {});
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, QString(AnotherProgramWritingText));
+    }
     EXPECT_EQ(f.count(), 0);
 }
 

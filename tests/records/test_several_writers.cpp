@@ -5,9 +5,11 @@
 #include "db/record_list.h"
 #include "db/relay_database.h"
 #include "logic/save_values.h"
+#include "print_texts.h"
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,63 @@ TEST_F(SeveralWriters, OpeningWaitsForNoOtherProgramsLock)
     EXPECT_EQ(exitCodeOf(holder), 0);
     for (int fd : {locked[0], locked[1], opened[0], opened[1]})
         close(fd);
+}
+
+TEST_F(SeveralWriters, RollbackJournalFileWaitsForAnotherProgramsWriteAndOpensInWal)
+{
+    // A file that another SQLite program made or converted.
+    {
+        QSqlDatabase convert =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("convert"));
+        convert.setDatabaseName(file);
+        ASSERT_TRUE(convert.open());
+        QSqlQuery q(convert);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next());
+        ASSERT_EQ(q.value(0).toString(), QStringLiteral("delete"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("convert"));
+
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // The other program: a write transaction held for 1.5 s.
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        other.setDatabaseName(file);
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+        QSqlQuery q(other);
+        const bool ok = other.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                        q.exec(QStringLiteral("INSERT INTO Relay10 (R_SerNo) VALUES ('other')"));
+        const char byte = ok ? 'L' : 'F';
+        if (write(locked[1], &byte, 1) != 1 || !ok)
+            _exit(1);
+        usleep(1500 * 1000);
+        _exit(q.exec(QStringLiteral("COMMIT")) ? 0 : 2);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'L');
+
+    RelayDatabase db(QStringLiteral("opening"));
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        db.open(file); // as the database window and the save dialog open it
+    } catch (const RecordError& e) {
+        ADD_FAILURE() << "after " << waited.elapsed() << " ms: " << e.what();
+    }
+    EXPECT_GE(waited.elapsed(), 1000);
+    EXPECT_EQ(exitCodeOf(holder), 0);
+    ASSERT_TRUE(db.isOpen());
+    QSqlQuery mode(db.connection());
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    mode.finish();
+    EXPECT_EQ(db.count(RecordQuery::serialNumber(QStringLiteral("other"))), 1);
+    close(locked[0]);
+    close(locked[1]);
 }
 
 TEST_F(SeveralWriters, SavesAtTheSameMomentKeepTheirStampsUnique)

@@ -1,6 +1,7 @@
 // The database window: list, record pane, navigator, status texts, editing, placement and the
 // download preselection, on a real database file in a temporary program folder.
 #include "dbform_harness.h"
+#include "print_texts.h"
 
 #include "link/comps.h"
 #include "ui/password_dialogs.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -199,6 +201,90 @@ TEST_F(DbFormWindow, DeleteAsksFirst)
     EXPECT_EQ(db->ZK_DB1.record(c).rowid, -1);
     EXPECT_EQ(pane("DBEdit14"), QStringLiteral("Fan B"));
     EXPECT_EQ(db->statusText(), QStringLiteral("Record 1 of 2"));
+}
+
+// Another program (a second ZkFront on the same file) deletes the record shown, or deletes it
+// and saves a new one that SQLite gives the freed rowid: a post or delete in this window then
+// stores nothing, says so and shows the list afresh.
+TEST_F(DbFormWindow, PostOrDeleteOfARecordAnotherProgramReplacedOrDeletedStoresNothing)
+{
+    struct Case {
+        bool replaced; // else only deleted
+        bool post;     // else delete
+    };
+    const Case cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    addThree();
+    RelayDatabase other(QStringLiteral("other_program"));
+    other.open(db->databaseFile(), RelayDatabase::OpenMode::ExistingOnly);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.replaced ? "replaced" : "deleted") +
+                     (k.post ? ", post" : ", delete"));
+        show();
+        ASSERT_EQ(pane("DBEdit14"), QStringLiteral("Pump C"));
+        const qint64 shown = db->Query1->current().rowid;
+        if (k.post)
+            QTest::keyClicks(dbControl<QLineEdit>("DBEdit13"), QStringLiteral("MOD-77"));
+
+        ASSERT_TRUE(other.removeAsRead(other.record(shown)));
+        qint64 others = -1;
+        if (k.replaced) {
+            others = other.insert(recordValues(at(4, 9), QStringLiteral("00004444"),
+                                               QStringLiteral("Other program's")));
+            ASSERT_EQ(others, shown);
+        }
+        dialogs.messages.clear();
+        dialogs.answers = {suite::Button::Yes}; // the delete's question
+        nav(k.post ? TdbForm2::nbPost : TdbForm2::nbDelete);
+
+        EXPECT_EQ(dialogs.messages,
+                  (k.post ? QStringList{TdbForm2::PostRefusedText}
+                          : QStringList{"Delete record?", TdbForm2::DeleteRefusedText}));
+        EXPECT_FALSE(db->editing());
+        EXPECT_EQ(db->Query1->recordCount(), k.replaced ? 3 : 2);
+        EXPECT_EQ(db->statusText(), QStringLiteral("Record 1 of %1").arg(k.replaced ? 3 : 2));
+        EXPECT_EQ(pane("DBEdit14"),
+                  k.replaced ? QStringLiteral("Other program's") : QStringLiteral("Fan B"));
+        if (k.replaced) {
+            const RelayRecord kept = db->ZK_DB1.record(others);
+            EXPECT_EQ(kept.text(QStringLiteral("R_Desc")), QStringLiteral("Other program's"));
+            EXPECT_TRUE(kept.text(QStringLiteral("R_ModuleSerialNr")).isEmpty());
+        }
+        db->ZK_DB1.forEach({}, [](const RelayRecord& r) {
+            EXPECT_TRUE(r.text(QStringLiteral("R_ModuleSerialNr")).isEmpty());
+            return true;
+        });
+        db->reject();
+
+        // The same three records again for the next case.
+        db->OpenDB();
+        if (k.replaced)
+            db->ZK_DB1.removeAsRead(db->ZK_DB1.record(others));
+        c = insert(at(3, 9), QStringLiteral("00003333"), QStringLiteral("Pump C"));
+        db->CloseDB();
+    }
+}
+
+TEST_F(DbFormWindow, StatusPanelIsAsWideAsItsText)
+{
+    db->OpenDB();
+    {
+        RelayDatabase::Transaction t(db->ZK_DB1);
+        for (int i = 0; i < 600; ++i)
+            db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
+        t.commit();
+    }
+    db->CloseDB();
+    QFont large = db->StatusBar1->font();
+    large.setPointSizeF(QFontInfo(large).pointSizeF() * 2);
+    db->StatusBar1->setFont(large);
+    show();
+    db->Query1->setCurrentRow(299);
+    nav(TdbForm2::nbNext);
+    QApplication::processEvents();
+    const auto* panel = dbControl<QLabel>("StatusPanel1");
+    ASSERT_EQ(panel->text(), QStringLiteral("Record 301 of 600"));
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    EXPECT_GE(panel->width(), 100);
 }
 
 TEST_F(DbFormWindow, UnpostedChangeIsAskedAboutOnClose)

@@ -4,6 +4,7 @@
 #include "import_fixture.h"
 #include "import_wizard.h"
 #include "logic/import_preview_model.h"
+#include "print_texts.h"
 #include "scripted_dialogs.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,30 @@ TEST(ImportWizard, PagesButtonsAndImport)
     f.expectPage(1, true, false);
     f.back();
     f.expectPage(0, false, true);
+}
+
+// Link timers post their boxes; one that opened while the import's progress runs the event
+// loop would hold the write lock for as long as it stands.
+TEST(ImportWizard, PostedBoxesWaitUntilTheImportHasCommitted)
+{
+    WizardFixture f;
+    f.wizard.eFileName->setText(f.writeFile(QStringLiteral("in.csv"), fileOf(3, false)));
+    f.next();
+    suite::Dialogs::post(QStringLiteral("posted before"), suite::Icon::Information);
+    RelayDatabase other(QStringLiteral("other_program"));
+    other.open(f.db.filePath(), RelayDatabase::OpenMode::ExistingOnly);
+    int countWhenPosted = -1;
+    QTimer::singleShot(0, [&] {
+        countWhenPosted = other.count({}); // what another program sees
+        suite::Dialogs::post(QStringLiteral("posted during"), suite::Icon::Information);
+        suite::Dialogs::post(QStringLiteral("posted during"), suite::Icon::Information);
+    });
+    f.next();
+    EXPECT_EQ(countWhenPosted, 0); // the import's progress ran the timer, before its commit
+    EXPECT_EQ(f.count(), 3);
+    EXPECT_TRUE(f.dialogs.messages.isEmpty()) << f.dialogs.messages.join(" | ").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dialogs.messages, (QStringList{"posted before", "posted during"}));
 }
 
 TEST(ImportWizard, OneLineWithoutHeading)

@@ -1,6 +1,7 @@
 // "Save Current Values" on the main window: Enter or "Ok" stores the shown values as a new
 // record, "Cansel" and Esc store nothing, and a refused save keeps the dialog and its text.
 #include "dbform_harness.h"
+#include "print_texts.h"
 
 #include "clock.h"
 #include "save_db2.h"
@@ -110,6 +111,36 @@ TEST_F(SaveDialog, CanselAndEscapeStoreNothing)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(SaveDialog, NoToTheNotConnectedQuestionLeavesNoDatabaseFile)
+{
+    ASSERT_FALSE(form->state().Connected);
+    dialogs.answers = {suite::Button::No};
+    saveTo([](TSaveDB2& d) { QTest::mouseClick(d.OKbtn, Qt::LeftButton); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("ZkFront is not connected")));
+    EXPECT_FALSE(QFile::exists(db->databaseFile()));
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("DataBase"))).exists());
+}
+
+TEST_F(SaveDialog, AnotherProgramsWriteLockIsSaidPlainly)
+{
+    RelayDatabase other(QStringLiteral("other_program"));
+    other.open(db->databaseFile());
+    RelayDatabase::Transaction holding(other);
+    db->ZK_DB1.setBusyTimeout(100);
+    bool visibleAfter = false;
+    saveTo([&](TSaveDB2& d) {
+        QTest::mouseClick(d.OKbtn, Qt::LeftButton);
+        visibleAfter = d.isVisible();
+    });
+    EXPECT_TRUE(visibleAfter);
+    // The not-connected question, answered Yes, then the refusal.
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1], QString(AnotherProgramWritingText));
+    holding.commit();
+    EXPECT_TRUE(stored().isEmpty());
+}
+
 TEST_F(SaveDialog, RefusedSaveShowsWhyAndKeepsTheDialogAndItsText)
 {
     // The database folder setting names a file: the database cannot be opened.
@@ -125,8 +156,10 @@ TEST_F(SaveDialog, RefusedSaveShowsWhyAndKeepsTheDialogAndItsText)
     });
     EXPECT_TRUE(visibleAfter);
     EXPECT_EQ(save->EdR_Desc->text(), QStringLiteral("kept"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_FALSE(dialogs.messages[0].isEmpty());
+    // The not-connected question (answered Yes), then why the database did not open.
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].contains(QStringLiteral("blocker")))
+        << dialogs.messages[1].toStdString();
 }
 
 TEST_F(SaveDialog, DatabaseFolderSettingAndPlacementKey)
