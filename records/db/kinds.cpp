@@ -48,10 +48,14 @@ bool isDecimal(QStringView text)
 const char* kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::DateTime: return "date and time";
-    case Kind::Number: return "number";
-    case Kind::Boolean: return "Boolean (True or False)";
-    case Kind::Text: break;
+    case Kind::DateTime:
+        return "date and time";
+    case Kind::Number:
+        return "number";
+    case Kind::Boolean:
+        return "Boolean (True or False)";
+    case Kind::Text:
+        break;
     }
     return "text";
 }
@@ -92,7 +96,7 @@ QDateTime parseStamp(const QString& text)
 {
     static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                                          "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
+                                          "yyyy-MM-dd HH:mm",        "yyyy-MM-dd"};
     const QString t = text.trimmed();
     for (const char* f : formats) {
         QDateTime d = QDateTime::fromString(t, QLatin1String(f));

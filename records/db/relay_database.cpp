@@ -22,7 +22,10 @@ const char* columnType(Kind kind)
     return kind == Kind::Boolean ? "INTEGER" : "TEXT";
 }
 
-QString quoted(int field) { return QLatin1Char('"') + fieldName(field) + QLatin1Char('"'); }
+QString quoted(int field)
+{
+    return QLatin1Char('"') + fieldName(field) + QLatin1Char('"');
+}
 
 QString columnList()
 {
@@ -37,9 +40,15 @@ QString errorText(const QSqlError& e)
     return failureText(e.nativeErrorCode().toInt(), e.text());
 }
 
-QString lastError(const QSqlQuery& q) { return errorText(q.lastError()); }
+QString lastError(const QSqlQuery& q)
+{
+    return errorText(q.lastError());
+}
 
-bool isBusy(const QSqlError& e) { return (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_BUSY; }
+bool isBusy(const QSqlError& e)
+{
+    return (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_BUSY;
+}
 
 // The condition that a row still holds what was read: its rowid and every field, NULL-safe.
 QString sameAsRead()
@@ -66,10 +75,14 @@ QString failureText(int code, const QString& engineText)
 QString RecordQuery::where() const
 {
     switch (kind) {
-    case Kind::All: break;
-    case Kind::SerialNumber: return QStringLiteral(" WHERE R_SerNo LIKE ?");
-    case Kind::Description: return QStringLiteral(" WHERE R_Desc LIKE ?");
-    case Kind::DateRange: return QStringLiteral(" WHERE R_LastUpdate BETWEEN ? AND ?");
+    case Kind::All:
+        break;
+    case Kind::SerialNumber:
+        return QStringLiteral(" WHERE R_SerNo LIKE ?");
+    case Kind::Description:
+        return QStringLiteral(" WHERE R_Desc LIKE ?");
+    case Kind::DateRange:
+        return QStringLiteral(" WHERE R_LastUpdate BETWEEN ? AND ?");
     }
     return {};
 }
@@ -90,9 +103,12 @@ QString RecordQuery::sql() const
 QVariantList RecordQuery::bindings() const
 {
     switch (kind) {
-    case Kind::All: break;
-    case Kind::SerialNumber: return {pattern};
-    case Kind::Description: return {QLatin1Char('%') + pattern + QLatin1Char('%')};
+    case Kind::All:
+        break;
+    case Kind::SerialNumber:
+        return {pattern};
+    case Kind::Description:
+        return {QLatin1Char('%') + pattern + QLatin1Char('%')};
     case Kind::DateRange:
         return {stampText(date1.startOfDay()), stampText(date2.startOfDay())};
     }
@@ -262,8 +278,8 @@ void RelayDatabase::createSchema()
 void RelayDatabase::checkSchema()
 {
     if (schemaVersion() > SchemaVersion)
-        throw RecordError(QStringLiteral("%1 was made by a newer version of the program.")
-                              .arg(path_));
+        throw RecordError(
+            QStringLiteral("%1 was made by a newer version of the program.").arg(path_));
     QSqlQuery info(connection());
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(TableName))))
         throw RecordError(lastError(info));
@@ -273,9 +289,8 @@ void RelayDatabase::checkSchema()
             ++seen;
     }
     if (seen != FieldCount)
-        throw RecordError(
-            QStringLiteral("%1 does not hold a relay record table (%2).")
-                .arg(path_, QLatin1String(TableName)));
+        throw RecordError(QStringLiteral("%1 does not hold a relay record table (%2).")
+                              .arg(path_, QLatin1String(TableName)));
 }
 
 qint64 RelayDatabase::insert(const QVariantList& values)
@@ -295,9 +310,9 @@ qint64 RelayDatabase::insert(const QVariantList& values)
         for (int f = 0; f < FieldCount; ++f)
             marks << QStringLiteral("?");
         insertStatement_ = std::make_unique<SqliteStatement>(
-            connection(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(QLatin1String(TableName), columnList(),
-                                   marks.join(QLatin1Char(','))));
+            connection(),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(QLatin1String(TableName), columnList(), marks.join(QLatin1Char(','))));
     }
     for (int f = 0; f < FieldCount; ++f)
         insertStatement_->bind(f, stored[f]);
@@ -405,7 +420,8 @@ qint64 RelayDatabase::rowidOfStamp(const QDateTime& stamp) const
     if (!stampStatement_)
         self->stampStatement_ = std::make_unique<SqliteStatement>(
             connection(),
-            QStringLiteral("SELECT rowid FROM %1 WHERE R_LastUpdate = ? ORDER BY rowid DESC LIMIT 1")
+            QStringLiteral(
+                "SELECT rowid FROM %1 WHERE R_LastUpdate = ? ORDER BY rowid DESC LIMIT 1")
                 .arg(QLatin1String(TableName)));
     stampStatement_->bind(0, stampText(stamp));
     const qint64 rowid = stampStatement_->step() ? stampStatement_->column(0).toLongLong() : -1;

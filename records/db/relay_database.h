@@ -94,7 +94,7 @@ struct RelayRecord {
 struct RecordQuery {
     enum class Kind { All, SerialNumber, Description, DateRange };
     Kind kind = Kind::All;
-    QString pattern;  // SerialNumber: LIKE pattern as typed; Description: text to contain
+    QString pattern;    // SerialNumber: LIKE pattern as typed; Description: text to contain
     QDate date1, date2; // DateRange: both taken at 00:00, both included
     bool ascending = false;
 

@@ -19,8 +19,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return h;
 }
 
-SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql)
-    : db_(sqliteHandle(db))
+SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql) : db_(sqliteHandle(db))
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
@@ -101,10 +100,14 @@ int SqliteStatement::changes() const
 QVariant SqliteStatement::column(int index) const
 {
     switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt_, index));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, index);
-    default: break;
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt_, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, index);
+    default:
+        break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index));

@@ -5,8 +5,8 @@
 // limit it reports success over a sheet cut short. So the rows' temporary file (which the
 // worksheet keeps in a public member) is checked after every row, and the finished workbook is
 // read back: its sheet must hold every row and end as a sheet ends.
-#include "export_encoding.h"
 #include "checked_file.h"
+#include "export_encoding.h"
 #include "export_writers.h"
 
 #include <QFile>

@@ -16,7 +16,10 @@ using namespace records;
 
 namespace {
 
-QDateTime at(const char* text) { return parseStamp(QString::fromLatin1(text)); }
+QDateTime at(const char* text)
+{
+    return parseStamp(QString::fromLatin1(text));
+}
 
 // Every field of a record as it shows, to compare records.
 QString allTexts(const RelayRecord& r)
@@ -112,9 +115,9 @@ TEST_F(Table, RefusedValueStoresNothingAndNamesFieldAndValue)
         const char* field;
         QVariant value;
     };
-    const Case cases[] = {{"C_V_Factor", "1,5"},       {"C_V_Factor", "12abc"},
-                          {"C_V_Factor", "1.2.3"},     {"S_UnbalDisable", "yes"},
-                          {"S_UnbalDisable", "1"},     {"R_LastUpdate", "2024-13-01"},
+    const Case cases[] = {{"C_V_Factor", "1,5"},        {"C_V_Factor", "12abc"},
+                          {"C_V_Factor", "1.2.3"},      {"S_UnbalDisable", "yes"},
+                          {"S_UnbalDisable", "1"},      {"R_LastUpdate", "2024-13-01"},
                           {"R_LastUpdate", "yesterday"}};
     for (const Case& c : cases) {
         QVariantList v = rec("2024-01-01 00:00:00.000");
@@ -134,8 +137,9 @@ TEST_F(Table, NumberTextHoldsNoWhitespace)
 {
     // The record download compares the stored text with the relay's: a blank or a line break
     // in a number would make a record that can never verify.
-    const QString refused[] = {"5\n", "250\r\n", " 5",   "5 ",    "\t5", "5\r",
-                               "1 000", "-\n3",   "0.5\n", "\n", "1e\n5", QStringLiteral("5\u00a0")};
+    const QString refused[] = {"5\n",   "250\r\n", " 5",    "5 ",
+                               "\t5",   "5\r",     "1 000", "-\n3",
+                               "0.5\n", "\n",      "1e\n5", QStringLiteral("5\u00a0")};
     const qint64 id = db.insert(rec("2024-01-01 00:00:00.000"));
     const int field = indexOf("S_PTC_TripDelay");
     for (const QString& text : refused) {
@@ -234,8 +238,7 @@ TEST_F(Table, QueriesBindTheirTextAndOrder)
     EXPECT_EQ(serials(RecordQuery::description("Pump")),
               QStringList({"x' OR '1'='1", "11110000", "22220000"}));
     EXPECT_EQ(serials(RecordQuery::serialNumber("1111'%")), QStringList({"1111'22"}));
-    EXPECT_EQ(serials(RecordQuery::serialNumber("x' OR '1'='1")),
-              QStringList({"x' OR '1'='1"}));
+    EXPECT_EQ(serials(RecordQuery::serialNumber("x' OR '1'='1")), QStringList({"x' OR '1'='1"}));
     EXPECT_EQ(db.count(RecordQuery::serialNumber("1111%")), 2);
     EXPECT_EQ(db.count(RecordQuery::serialNumber("1111_22")), 1);
 
@@ -292,8 +295,8 @@ TEST_F(Table, SearchIgnoresLetterCaseForEveryLetter)
 // same order, wildcards, ESCAPE, NULL and errors.
 TEST_F(Table, SearchOtherwiseAsSqlitesOwnLike)
 {
-    const char* descs[] = {"Pump 3, Line 2", "pump_x", "100%", "a_b", "a%b", "x\\y", "PUMP",
-                           "Fan 'quoted'",   "",       "ab",   "Über Pump"};
+    const char* descs[] = {"Pump 3, Line 2", "pump_x",       "100%", "a_b", "a%b",      "x\\y",
+                           "PUMP",           "Fan 'quoted'", "",     "ab",  "Über Pump"};
     for (int i = 0; i < int(std::size(descs)); ++i)
         db.insert(rec(qPrintable(stampText(at("2024-01-01 00:00:00.000").addSecs(i % 5))),
                       QString::number(i), QString::fromUtf8(descs[i])));
@@ -315,15 +318,16 @@ TEST_F(Table, SearchOtherwiseAsSqlitesOwnLike)
         return rows.join(u',');
     };
     const char* const patterns[] = {
-        "%", "", "_", "%%", "__", "P%", "%p_mp%", "pump", "%PUMP%", "100%", "%\\%%", "a\\_b",
-        "x\\", "x\\y", "%_", "_%_", "%a%b%", "a%%%b", "%' OR '1'='1", "Ü%", "%;%",
-        "%\"%", "\\", "%\\", "%x\\y%"};
+        "%",     "",      "_",   "%%",   "__",    "P%",  "%p_mp%", "pump",  "%PUMP%",       "100%",
+        "%\\%%", "a\\_b", "x\\", "x\\y", "%_",    "_%_", "%a%b%",  "a%%%b", "%' OR '1'='1", "Ü%",
+        "%;%",   "%\"%",  "\\",  "%\\",  "%x\\y%"};
     const QString tooLong(60000, u'%');
     const QVariant null;
     for (const char* p : patterns) {
         const QString pattern = QString::fromUtf8(p);
         for (const char* sql :
-             {"SELECT rowid FROM Relay10 WHERE R_Desc LIKE ? ORDER BY R_LastUpdate DESC, rowid DESC",
+             {"SELECT rowid FROM Relay10 WHERE R_Desc LIKE ? ORDER BY R_LastUpdate DESC, rowid "
+              "DESC",
               "SELECT rowid FROM Relay10 WHERE R_Desc LIKE ? ESCAPE '\\' ORDER BY rowid",
               "SELECT rowid FROM Relay10 WHERE R_Desc NOT LIKE ? ORDER BY rowid"})
             EXPECT_EQ(run(db.connection(), sql, {pattern}).toStdString(),
@@ -331,9 +335,9 @@ TEST_F(Table, SearchOtherwiseAsSqlitesOwnLike)
                 << p << " in " << sql;
     }
     const QVariantList scalars[] = {
-        {null, "a"},         {"a", null},        {"a%", "a", null},     {"a%", "a", "ab"},
-        {"a%", "a", ""},     {"%", "%", "%"},    {"_a", "_a", "_"},     {"%%", "%", "%"},
-        {"a", 5},            {5, 5},             {tooLong, "x"},        {"ab", "AB", "b"}};
+        {null, "a"},     {"a", null},     {"a%", "a", null}, {"a%", "a", "ab"},
+        {"a%", "a", ""}, {"%", "%", "%"}, {"_a", "_a", "_"}, {"%%", "%", "%"},
+        {"a", 5},        {5, 5},          {tooLong, "x"},    {"ab", "AB", "b"}};
     for (const QVariantList& v : scalars) {
         const char* sql = v.size() == 3 ? "SELECT ? LIKE ? ESCAPE ?" : "SELECT ? LIKE ?";
         QVariantList textFirst{v[1], v[0]};
@@ -471,8 +475,14 @@ TEST_F(Table, LockHeldByAnotherProgramIsSaidPlainly)
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"insert", [&] { db.insert(rec("2024-01-02 00:00:00.000")); }},
         {"transaction", [&] { RelayDatabase::Transaction t(db); }},
-        {"update", [&] { db.update(id, {{3, QStringLiteral("x")}}); }},
-        {"post", [&] { db.updateAsRead(read, {{3, QStringLiteral("x")}}); }},
+        {"update",
+         [&] {
+             db.update(id, {{3, QStringLiteral("x")}});
+         }},
+        {"post",
+         [&] {
+             db.updateAsRead(read, {{3, QStringLiteral("x")}});
+         }},
         {"delete", [&] { db.removeAsRead(read); }}};
     for (const auto& [name, write] : writes) {
         try {
