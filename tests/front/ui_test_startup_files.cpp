@@ -1,6 +1,6 @@
-// ZkFront's start-up with an oversized company address file: the real main window, its link
-// engine on a real serial port and the company dialogs wired as start-up wires them, against
-// the relay simulator on a pseudo-terminal.
+// ZkFront's start-up with an oversized company address file or settings file: the real main window,
+// its link engine on a real serial port and the company dialogs wired as start-up wires them,
+// against the relay simulator on a pseudo-terminal.
 #include "logic/access_codes.h"
 #include "qt_serial_link.h"
 #include "ui/company_dialogs.h"
@@ -52,11 +52,10 @@ struct StartUpFiles : ::testing::Test, WindowHarness {
         };
         form->startUp();
     }
-    bool relayPolled(int ms)
+    // Whether the relay was polled within `ms` of `since`, the program's start.
+    bool relayPolled(const QElapsedTimer& since, int ms)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!sim.collectLog().contains("rx ") && clock.elapsed() < ms)
+        while (!sim.collectLog().contains("rx ") && since.elapsed() < ms)
             QTest::qWait(20);
         return sim.log.contains("rx ");
     }
@@ -85,14 +84,37 @@ TEST_F(StartUpFiles, LargeAddressFileLeavesStartUpAndPollAlone)
     ASSERT_NO_FATAL_FAILURE(
         writeFile(QDir(dataFolder()).filePath("ZKr9.pr2"), lines, 50'000'000 / lines.size()));
 
+    QElapsedTimer started;
+    started.start();
     startProgram();
     EXPECT_TRUE(form->isVisible());
     // A guard against a hang only: the first request goes out about a second after start.
-    EXPECT_TRUE(relayPolled(60000)) << sim.log.constData();
+    EXPECT_TRUE(relayPolled(started, 60000)) << sim.log.constData();
     EXPECT_EQ(profile.CompName->text().toStdString(), "Acme");
     EXPECT_EQ(profile.Memo1->blockCount(), 1000);
     EXPECT_EQ(profile.Memo1->toPlainText().section(QLatin1Char('\n'), -1).toStdString(),
               "Line 0001000");
     EXPECT_FALSE(profile.StatusBar1->currentMessage().isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+}
+
+TEST_F(StartUpFiles, LargeSettingsFileLeavesStartUpAndPollAlone)
+{
+    // A valid [ComPort] section, then 1,000,000 short lines: 50 MB.
+    QByteArray text = "[ComPort]\r\nPort=" + sim.pty + "\r\n";
+    text.reserve(52'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        text += "Note" + QByteArray::number(i).rightJustified(7, '0') +
+                "=abcdefghijklmnopqrstuvwxyz0123456789\r\n";
+    ASSERT_NO_FATAL_FAILURE(writeIni(text));
+
+    QElapsedTimer started;
+    started.start();
+    startProgram();
+    EXPECT_TRUE(form->isVisible());
+    // A guard against a hang only: the first request goes out about a second after start.
+    EXPECT_TRUE(relayPolled(started, 60000)) << sim.log.constData();
+    // Said once that only the file's start was read.
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains(iniPath())) << dialogs.messages[0].toStdString();
 }
