@@ -63,24 +63,26 @@ inline QString pdfText(const QString& path, int page = 0)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline int pdfPages(const QString& path)
+// What pdfinfo says of the PDF file at `path`.
+inline QString pdfInfo(const QString& path)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
     p.waitForFinished(30000);
-    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))"))
-                       .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline int pdfPages(const QString& path)
+{
+    const auto m = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(pdfInfo(path));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // The first page's size in points, as pdfinfo reads it; empty when it cannot.
 inline QSizeF pdfPageSize(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
     const auto m = QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))
-                       .match(QString::fromUtf8(p.readAllStandardOutput()));
+                       .match(pdfInfo(path));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 

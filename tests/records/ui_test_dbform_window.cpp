@@ -41,6 +41,18 @@ struct DbFormWindow : ::testing::Test, DbFormHarness {
         c = insert(at(3, 9), QStringLiteral("00003333"), QStringLiteral("Pump C"));
         db->CloseDB();
     }
+    // 600 records a minute apart, more than the list reads at a time.
+    void addSixHundred()
+    {
+        db->OpenDB();
+        {
+            RelayDatabase::Transaction t(db->ZK_DB1);
+            for (int i = 0; i < 600; ++i)
+                db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
+            t.commit();
+        }
+        db->CloseDB();
+    }
     void show()
     {
         db->show();
@@ -167,14 +179,7 @@ TEST_F(DbFormWindow, TypedUserFieldsArePostedByPostOrByMoving)
 
 TEST_F(DbFormWindow, PostStaysOnItsRecordBeyondTheFirstFetchedRows)
 {
-    db->OpenDB();
-    {
-        RelayDatabase::Transaction t(db->ZK_DB1);
-        for (int i = 0; i < 600; ++i)
-            db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
-        t.commit();
-    }
-    db->CloseDB();
+    addSixHundred();
     show();
     db->Query1->setCurrentRow(299); // the list reads 256 rows at a time
     const qint64 posted = db->Query1->current().rowid;
@@ -266,14 +271,7 @@ TEST_F(DbFormWindow, PostOrDeleteOfARecordAnotherProgramReplacedOrDeletedStoresN
 
 TEST_F(DbFormWindow, StatusPanelIsAsWideAsItsText)
 {
-    db->OpenDB();
-    {
-        RelayDatabase::Transaction t(db->ZK_DB1);
-        for (int i = 0; i < 600; ++i)
-            db->ZK_DB1.insert(recordValues(at(1, 0).addSecs(60 * i), QString::number(i), {}));
-        t.commit();
-    }
-    db->CloseDB();
+    addSixHundred();
     QFont large = db->StatusBar1->font();
     large.setPointSizeF(QFontInfo(large).pointSizeF() * 2);
     db->StatusBar1->setFont(large);
