@@ -247,11 +247,9 @@ bool TForm5::LoadProfile()
     Memo1->setPlainText(address->lines.join(QLatin1Char('\n')));
     addressCut_ = address->cut;
     if (addressCut_)
-        StatusBar1->showMessage(
-            QStringLiteral("The address shows the first %1 lines of \"%2\"; the rest of the "
-                           "file was not read.")
-                .arg(address->lines.size())
-                .arg(addressFile));
+        StatusBar1->showMessage(QStringLiteral("Only the first %1 lines of \"%2\" were read.")
+                                    .arg(address->lines.size())
+                                    .arg(addressFile));
     else
         StatusBar1->clearMessage();
     return read == companyfiles::RecordRead::Read;

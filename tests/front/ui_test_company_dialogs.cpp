@@ -268,8 +268,7 @@ TEST_F(CompanyDialogs, LargeAddressFileShowsItsStartAndAsksBeforeSaving)
     EXPECT_EQ(form.Memo1->blockCount(), 1000);
     EXPECT_EQ(form.Memo1->toPlainText().section(QLatin1Char('\n'), -1).toStdString(), "Line 1000");
     EXPECT_EQ(form.StatusBar1->currentMessage(),
-              "The address shows the first 1000 lines of \"ZKr9.pr2\"; the rest of the file "
-              "was not read.");
+              "Only the first 1000 lines of \"ZKr9.pr2\" were read.");
 
     // Saving over the file would lose the lines not shown: No keeps every file as it was.
     dialogs.messages.clear();
