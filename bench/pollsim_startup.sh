@@ -5,17 +5,14 @@
 # A start-up that has not painted its window by the deadline, or that grows past the memory cap,
 # is stopped, and its time and peak so far are given.
 # Usage: bench/pollsim_startup.sh [build-dir] [deadline-seconds] [memory-cap-MiB]
-#        (defaults: build-rel, 60, 4096)
+#        (defaults: build-bench, 60, 4096)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-rel}"
+build="${1:-$root/build-bench}"
 deadline="${2:-60}"
 cap="${3:-4096}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZK_BUILD_TESTS=OFF \
-        -DZK_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --parallel 4 --target bench_pollsim_startup >/dev/null
+source "$root/bench/build_bench.sh"
+bench_build "$build" bench_pollsim_startup
 program="$build/bench/modbus_master/bench_pollsim_startup"
 
 work="$(mktemp -d)"

@@ -9,11 +9,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 build="${2:-$root/build-bench}"
 rate="${3:-480}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZK_BUILD_TESTS=OFF \
-        -DZK_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target zkfront_fieldbus_cpu >/dev/null
+source "$root/bench/build_bench.sh"
+bench_build "$build" zkfront_fieldbus_cpu
 run() {
     if command -v xvfb-run >/dev/null; then
         QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$@"

@@ -12,18 +12,13 @@
 # naming the simulator's pty, then a section of 1,000,000 or 100,000 lines of 50 bytes). A
 # normal start has a three-line address file and the [ComPort] section alone.
 #
-# Usage: bench/zkfront_startup.sh [build-dir] [time-out seconds]   (defaults: build-rel, 180)
-# The build folder is configured as scripts/build.sh does, without sanitizers, when it has no
-# configuration yet.
+# Usage: bench/zkfront_startup.sh [build-dir] [time-out seconds]   (defaults: build-bench, 180)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-rel}"
+build="${1:-$root/build-bench}"
 limit="${2:-180}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_SANITIZE=OFF \
-        >/dev/null
-fi
-cmake --build "$build" --parallel 4 --target ZkFront relay_sim >/dev/null
+source "$root/bench/build_bench.sh"
+bench_build "$build" ZkFront relay_sim
 front_bin="$build/front/ZkFront"
 sim_bin="$build/tools/relay_sim/relay_sim"
 

@@ -6,11 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="${2:-$root/build-bench}"
-if [ ! -x "$build/front/ZkFront" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZK_BUILD_TESTS=OFF \
-        -DZK_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" --target ZkFront relay_sim >/dev/null
-fi
+source "$root/bench/build_bench.sh"
+bench_build "$build" ZkFront relay_sim
 
 work="$(mktemp -d)"
 sim_out="$work/sim.out"
