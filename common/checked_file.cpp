@@ -193,6 +193,12 @@ qint64 CheckedFile::writeData(const char* data, qint64 size)
 
 void CheckedFile::commit()
 {
+    finish();
+    replace();
+}
+
+void CheckedFile::finish()
+{
     if (fd_ < 0)
         throw WriteError(systemReason(failure_));
     writeBuffer();
@@ -209,7 +215,12 @@ void CheckedFile::commit()
     QIODevice::close();
     if (failure_ != 0)
         throw WriteError(systemReason(failure_));
+}
 
+void CheckedFile::replace()
+{
+    if (fd_ >= 0 || failure_ != 0)
+        throw WriteError(systemReason(failure_));
     // rename() replaces the target in one step; QFile::rename would refuse an existing file.
     if (std::rename(fileName(temp_).constData(), fileName(target_).constData()) != 0) {
         recordFailure(errno);

@@ -74,11 +74,16 @@ public:
     // mode any new file of the user gets.
     void setMode(mode_t mode) { mode_ = mode; }
 
-    // Writes what is buffered, makes it durable, closes the file and gives it the target's name
-    // (a companion the target's name with its extension; a target's companion that was not
-    // written again goes, as it would describe the wrong file). Throws WriteError with the
-    // reason of the first failure.
+    // finish(), then replace(). Throws WriteError with the reason of the first failure.
     void commit();
+    // Writes what is buffered, makes it durable and closes the file; the target is untouched.
+    // Files that belong together are all finished before any replaces its target, so a failed
+    // write changes none of them. Throws WriteError with the reason of the first failure.
+    void finish();
+    // Gives the finished file the target's name (a companion the target's name with its
+    // extension; a target's companion that was not written again goes, as it would describe
+    // the wrong file). Throws WriteError when the file is not finished or the rename fails.
+    void replace();
 
     bool isSequential() const override { return true; }
 

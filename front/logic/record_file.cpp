@@ -55,19 +55,24 @@ private:
 
 } // namespace
 
-void writeRecordOver(const QString& path, const QByteArray& record)
+std::unique_ptr<suite::CheckedFile> recordOver(const QString& path, const QByteArray& record)
 {
     // A fresh installation has no data folder yet; when it cannot be made, the checked writer
     // names the reason.
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Made first: it refuses a name that is no regular file, or a file the user may not write,
     // before anything opens it.
-    suite::CheckedFile out(path);
-    out.setMode(0600);
-    const OldFile old(out.target());
-    out.write(record);
-    old.copyTail(record.size(), out);
-    out.commit();
+    auto out = std::make_unique<suite::CheckedFile>(path);
+    out->setMode(0600);
+    const OldFile old(out->target());
+    out->write(record);
+    old.copyTail(record.size(), *out);
+    return out;
+}
+
+void writeRecordOver(const QString& path, const QByteArray& record)
+{
+    recordOver(path, record)->commit();
 }
 
 } // namespace zkfront
