@@ -119,6 +119,10 @@ CheckedFile::CheckedFile(const QString& target, const QString& extension, QStrin
         if (!S_ISREG(st.st_mode))
             throw WriteError(QStringLiteral("It is %1, not a file that can be written over.")
                                  .arg(kindOf(st.st_mode)));
+        // The rename that replaces the file asks only the folder's permission: a file the user
+        // may not write is refused here. The effective ids decide, so root writes any file.
+        if (::faccessat(AT_FDCWD, fileName(target_).constData(), W_OK, AT_EACCESS) != 0)
+            throw WriteError(systemReason(errno));
         mode_ = st.st_mode & 07777;
         owner_ = std::pair(st.st_uid, st.st_gid);
     } else {
@@ -189,6 +193,12 @@ qint64 CheckedFile::writeData(const char* data, qint64 size)
 
 void CheckedFile::commit()
 {
+    finish();
+    replace();
+}
+
+void CheckedFile::finish()
+{
     if (fd_ < 0)
         throw WriteError(systemReason(failure_));
     writeBuffer();
@@ -205,7 +215,12 @@ void CheckedFile::commit()
     QIODevice::close();
     if (failure_ != 0)
         throw WriteError(systemReason(failure_));
+}
 
+void CheckedFile::replace()
+{
+    if (fd_ >= 0 || failure_ != 0)
+        throw WriteError(systemReason(failure_));
     // rename() replaces the target in one step; QFile::rename would refuse an existing file.
     if (std::rename(fileName(temp_).constData(), fileName(target_).constData()) != 0) {
         recordFailure(errno);

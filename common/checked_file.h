@@ -5,7 +5,9 @@
 //
 // What is replaced: a symbolic link is followed, so the file it names is replaced and the link
 // stays; a name that stands for something other than a regular file (a folder, a named pipe, a
-// device) is refused and left as it is. The replacement keeps the mode of the file it replaces.
+// device) is refused and left as it is, and so is a file the user may not write (read-only),
+// though its folder would let the rename through. The replacement keeps the mode of the file
+// it replaces.
 #pragma once
 
 #include <QIODevice>
@@ -54,7 +56,7 @@ public:
     // Creates the new file beside the file `target` names, its name ending in `extension`
     // (some libraries insist on their own); `companions` are the extensions of files a library
     // writes beside it, which go beside the target with it. Throws WriteError when `target` is
-    // not a regular file or its folder takes no new file.
+    // not a regular file, the user may not write it, or its folder takes no new file.
     explicit CheckedFile(const QString& target, const QString& extension = {},
                          QStringList companions = {});
     // Removes the new file and its companions unless they were committed.
@@ -72,11 +74,16 @@ public:
     // mode any new file of the user gets.
     void setMode(mode_t mode) { mode_ = mode; }
 
-    // Writes what is buffered, makes it durable, closes the file and gives it the target's name
-    // (a companion the target's name with its extension; a target's companion that was not
-    // written again goes, as it would describe the wrong file). Throws WriteError with the
-    // reason of the first failure.
+    // finish(), then replace(). Throws WriteError with the reason of the first failure.
     void commit();
+    // Writes what is buffered, makes it durable and closes the file; the target is untouched.
+    // Files that belong together are all finished before any replaces its target, so a failed
+    // write changes none of them. Throws WriteError with the reason of the first failure.
+    void finish();
+    // Gives the finished file the target's name (a companion the target's name with its
+    // extension; a target's companion that was not written again goes, as it would describe
+    // the wrong file). Throws WriteError when the file is not finished or the rename fails.
+    void replace();
 
     bool isSequential() const override { return true; }
 

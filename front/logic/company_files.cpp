@@ -1,12 +1,13 @@
 #include "logic/company_files.h"
 
-#include "checked_file.h"
 #include "logic/access_codes.h"
 #include "logic/record_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+
+#include <memory>
 
 namespace zkfront {
 
@@ -142,15 +143,31 @@ void writeRecord(const QString& name, const QByteArray& record)
     writeRecordOver(path(name), record);
 }
 
-void writeLines(const QString& name, const QStringList& lines)
+void writeProfile(const QByteArray& record, const QStringList& lines)
 {
-    QByteArray text;
-    for (const QString& line : lines)
-        text += line.toLatin1() + "\r\n";
-    // The profile's record goes into the same folder; when it cannot be made, the checked
-    // writer names the reason.
-    QDir().mkpath(dataFolder());
-    suite::writeFile(path(name), text);
+    const QString names[] = {ProfileRecord::fileName(), ProfileRecord::addressFileName()};
+    std::unique_ptr<suite::CheckedFile> files[2];
+    int at = 0;
+    try {
+        files[0] = recordOver(path(names[0]), record); // makes the data folder
+        files[0]->finish();
+        at = 1;
+        QByteArray text;
+        for (const QString& line : lines)
+            text += line.toLatin1() + "\r\n";
+        files[1] = std::make_unique<suite::CheckedFile>(path(names[1]));
+        files[1]->write(text);
+        files[1]->finish();
+    } catch (const suite::WriteError& e) {
+        throw ProfileWriteError(names[at], e.reason());
+    }
+    for (at = 0; at < 2; ++at) {
+        try {
+            files[at]->replace();
+        } catch (const suite::WriteError& e) {
+            throw ProfileWriteError(names[at], e.reason(), QStringList(names, names + at));
+        }
+    }
 }
 
 std::optional<AddressLines> readLines(const QString& name, QString* error)

@@ -5,6 +5,8 @@
 // Every file is written through the suite's checked writer: a failed write keeps the old file.
 #pragma once
 
+#include "checked_file.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -97,8 +99,27 @@ RecordRead readRecord(const QString& name, QByteArray& buffer);
 // and the data folder when missing; the file gets mode 0600. Throws suite::WriteError.
 void writeRecord(const QString& name, const QByteArray& record);
 
-// The address lines: each line followed by CR LF, the file replaced. Throws suite::WriteError.
-void writeLines(const QString& name, const QStringList& lines);
+// A profile save that failed: file() is the file that failed, stored() the files that were
+// replaced before it (only when a rename fails after an earlier one went through).
+class ProfileWriteError : public suite::WriteError {
+public:
+    ProfileWriteError(const QString& file, const QString& reason, const QStringList& stored = {})
+        : WriteError(reason), file_(file), stored_(stored)
+    {
+    }
+    const QString& file() const { return file_; }
+    const QStringList& stored() const { return stored_; }
+
+private:
+    QString file_;
+    QStringList stored_;
+};
+
+// The profile's two files: `record` over the start of ProfileRecord::fileName(), as
+// writeRecord does, and the address `lines`, each followed by CR LF, as
+// ProfileRecord::addressFileName(). Both are written in full before either replaces its old
+// file, so a failed write changes neither. Throws ProfileWriteError.
+void writeProfile(const QByteArray& record, const QStringList& lines);
 
 struct AddressLines {
     QStringList lines;

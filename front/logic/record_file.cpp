@@ -14,12 +14,11 @@ namespace zkfront {
 
 namespace {
 
-// The file being written over, open for reading and writing: opening it so is what tells a
-// read-only file from one that may be replaced. Closed when it goes.
+// The file being written over, open for reading its tail. Closed when it goes.
 class OldFile {
 public:
     explicit OldFile(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
     {
         if (fd_ < 0 && errno != ENOENT)
             throw suite::WriteError(suite::systemReason(errno));
@@ -56,18 +55,24 @@ private:
 
 } // namespace
 
-void writeRecordOver(const QString& path, const QByteArray& record)
+std::unique_ptr<suite::CheckedFile> recordOver(const QString& path, const QByteArray& record)
 {
     // A fresh installation has no data folder yet; when it cannot be made, the checked writer
     // names the reason.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Made first: it refuses a name that is no regular file before anything opens it.
-    suite::CheckedFile out(path);
-    out.setMode(0600);
-    const OldFile old(out.target());
-    out.write(record);
-    old.copyTail(record.size(), out);
-    out.commit();
+    // Made first: it refuses a name that is no regular file, or a file the user may not write,
+    // before anything opens it.
+    auto out = std::make_unique<suite::CheckedFile>(path);
+    out->setMode(0600);
+    const OldFile old(out->target());
+    out->write(record);
+    old.copyTail(record.size(), *out);
+    return out;
+}
+
+void writeRecordOver(const QString& path, const QByteArray& record)
+{
+    recordOver(path, record)->commit();
 }
 
 } // namespace zkfront

@@ -83,6 +83,12 @@ void chooseFont(QFontDialog* fontDialog, QColorDialog* colorDialog, QLineEdit* e
     edit->setPalette(p);
 }
 
+QString cannotWrite(const QString& name, const QString& reason)
+{
+    return QStringLiteral("Cannot write the file \"%1\".\n%2")
+        .arg(QDir::toNativeSeparators(companyfiles::path(name)), reason);
+}
+
 // Runs one write of a data file; a failure is told with the file's path and the system's
 // reason, and false returned.
 bool written(const QString& name, const std::function<void()>& write)
@@ -91,9 +97,7 @@ bool written(const QString& name, const std::function<void()>& write)
         write();
         return true;
     } catch (const suite::WriteError& e) {
-        suite::Dialogs::error(
-            QStringLiteral("Cannot write the file \"%1\".\n%2")
-                .arg(QDir::toNativeSeparators(companyfiles::path(name)), e.reason()));
+        suite::Dialogs::error(cannotWrite(name, e.reason()));
         return false;
     }
 }
@@ -211,10 +215,16 @@ bool TForm5::SaveProfile()
     ProfileRecord::encode(profile, record_);
     const QString address = Memo1->toPlainText();
     const QStringList lines = address.isEmpty() ? QStringList() : address.split(QLatin1Char('\n'));
-    if (!written(ProfileRecord::fileName(),
-                 [&] { companyfiles::writeRecord(ProfileRecord::fileName(), record_); }) ||
-        !written(addressFile, [&] { companyfiles::writeLines(addressFile, lines); }))
+    try {
+        companyfiles::writeProfile(record_, lines);
+    } catch (const companyfiles::ProfileWriteError& e) {
+        QString text = cannotWrite(e.file(), e.reason());
+        if (!e.stored().isEmpty())
+            text += QStringLiteral("\n\"%1\" is saved; \"%2\" keeps what it held.")
+                        .arg(e.stored().join(QStringLiteral("\", \"")), e.file());
+        suite::Dialogs::error(text);
         return false;
+    }
     addressCut_ = false;
     StatusBar1->clearMessage();
     suite::Dialogs::inform(QStringLiteral("Profile is saved!"));

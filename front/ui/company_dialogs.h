@@ -2,6 +2,8 @@
 // record (see logic/company_files.h) as the buffer of both save and load, so a short file
 // leaves the rest of the record as it was. A file that cannot be written is named in an error
 // box with the system's reason and keeps what it held; "...is saved!" follows only success.
+// The profile's two files change together; should the second fail to take its name after the
+// first did, the box says which one is saved.
 #pragma once
 
 #include "logic/company_files.h"

@@ -1,13 +1,17 @@
 // The one writer of every file the suite writes: what it replaces, what it refuses, and what a
 // refusal says.
 #include "checked_file.h"
+#include "common/as_user.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +110,60 @@ TEST(CheckedFile, WhatIsNoRegularFileIsRefusedAndStays)
     EXPECT_EQ(QFileInfo(fifo).isFile(), false);
     EXPECT_TRUE(QFileInfo(linkToFifo).isSymLink());
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"link", "pipe"}));
+}
+
+// A file its owner made read-only is refused before anything is written, with the system's
+// reason, and kept: the rename that would replace it asks only the folder's permission. The
+// writes run as an ordinary user in a child; root writes the file all the same.
+TEST(CheckedFile, AReadOnlyFileIsRefusedToItsOwnerAndKept)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    ASSERT_TRUE(suite::test::giveToOrdinaryUser(dir.path()));
+    const struct {
+        const char* writer;
+        std::function<void(const QString&)> write;
+    } cases[] = {
+        {"writeFile", [](const QString& path) { writeFile(path, "new"); }},
+        {"stream",
+         [](const QString& path) {
+             CheckedFile file(path);
+             QTextStream(&file) << "new";
+             file.commit();
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString folder = dir.filePath(c.writer), path = folder + "/settings.ini";
+        // The owner makes the file read-only, then writes it.
+        const auto refusedAndKept = [&] {
+            QFile old(path);
+            if (!QDir().mkpath(folder) || !old.open(QIODevice::WriteOnly) ||
+                old.write("owner's") != 7 || !old.setPermissions(QFile::ReadOwner))
+                return false;
+            old.close();
+            try {
+                c.write(path);
+                std::fprintf(stderr, "the write went through\n");
+            } catch (const WriteError& e) {
+                std::fprintf(stderr, "reason: %s\n", qPrintable(e.reason()));
+            }
+            if (contents(path) != "owner's" || modeOf(path) != 0400 ||
+                filesIn(folder) != QStringList{"settings.ini"}) {
+                std::fprintf(stderr, "the file was not kept: %s\n",
+                             qPrintable(filesIn(folder).join(u' ')));
+                return false;
+            }
+            return true;
+        };
+        EXPECT_EXIT(suite::test::runAsOrdinaryUser(refusedAndKept), ::testing::ExitedWithCode(0),
+                    "reason: Permission denied")
+            << c.writer;
+        if (::geteuid() == 0) {
+            EXPECT_NO_THROW(c.write(path)) << c.writer;
+            EXPECT_EQ(contents(path), "new") << c.writer;
+            EXPECT_EQ(modeOf(path), mode_t(0400)) << c.writer;
+        }
+    }
 }
 
 // Where no new file can be made, the message names the folder and the system's reason.

@@ -207,12 +207,12 @@ TEST_F(DataFolder, AddressLines)
         const auto read = companyfiles::readLines(name);
         return read ? read->lines : QStringList{"(unread)"};
     };
-    ASSERT_NO_THROW(companyfiles::writeLines("ZKr9.pr2", {"1 Main Road", "", "Cape Town"}));
+    ASSERT_NO_THROW(companyfiles::writeProfile(profileFixture(), {"1 Main Road", "", "Cape Town"}));
     EXPECT_EQ(get("ZKr9.pr2"), "1 Main Road\r\n\r\nCape Town\r\n");
     EXPECT_EQ(lines("ZKr9.pr2"), (QStringList{"1 Main Road", "", "Cape Town"}));
     put("ZKr9.pr2", "a\nb\r\nc");
     EXPECT_EQ(lines("ZKr9.pr2"), (QStringList{"a", "b", "c"}));
-    ASSERT_NO_THROW(companyfiles::writeLines("ZKr9.pr2", {}));
+    ASSERT_NO_THROW(companyfiles::writeProfile(profileFixture(), {}));
     EXPECT_EQ(get("ZKr9.pr2"), "");
 
     QString error;

@@ -1,4 +1,5 @@
 // The company profile and footer dialogs over their record files.
+#include "common/as_user.h"
 #include "common/size_limit.h"
 #include "logic/access_codes.h"
 #include "paths.h"
@@ -20,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace zkfront;
 
@@ -48,22 +52,40 @@ struct CompanyDialogs : ::testing::Test {
 };
 
 // Runs `save` with the data folder's file `name` a link to `path`, the file that the size-limit
-// helper watches. Returns nullopt when `confirmation` was shown; otherwise a short summary when
-// an error box named the file and the system's reason (the child's standard error is under the
-// size limit too), or else every box shown.
+// helper watches, and the files `beside` it in the data folder. Returns nullopt when
+// `confirmation` was shown; otherwise a short summary when an error box named the file and the
+// system's reason and the files beside it kept what they held (the child's standard error is
+// under the size limit too), or else what went wrong.
 std::optional<QString> saveThroughLink(const QString& name, const QString& path,
                                        const QString& confirmation,
-                                       const std::function<void()>& save)
+                                       const std::function<void()>& save,
+                                       const QMap<QString, QByteArray>& beside)
 {
     QTemporaryDir current;
+    const QDir data(current.filePath("ZK9Files"));
     QDir(current.path()).mkdir("ZK9Files");
-    if (!QFile::link(path, current.filePath("ZK9Files/" + name)))
+    if (!QFile::link(path, data.filePath(name)))
         return "no link";
+    for (auto it = beside.begin(); it != beside.end(); ++it) {
+        QFile f(data.filePath(it.key()));
+        if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+            return "no " + it.key();
+    }
     suite::Paths::setCurrentDir(current.path());
     suite::ScriptedDialogs dialogs;
     save();
     if (dialogs.messages.contains(confirmation))
         return std::nullopt;
+    for (auto it = beside.begin(); it != beside.end(); ++it) {
+        QFile f(data.filePath(it.key()));
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != it.value())
+            return it.key() + " changed";
+    }
+    const QStringList left = data.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList expected = beside.keys() << name;
+    expected.sort();
+    if (left != expected)
+        return "files left: " + left.join(u' ');
     const QString reason = suite::systemReason(EFBIG);
     for (const QString& text : dialogs.messages)
         if (text.startsWith("Cannot write the file \"" + current.filePath("ZK9Files/" + name)) &&
@@ -85,39 +107,125 @@ TEST(CompanyFilesUnderSizeLimit, FailedWriteIsToldAndKeepsTheOldFile)
         QByteArray earlier;
         const char* confirmation;
         std::function<void()> save;
+        QMap<QString, QByteArray> beside; // files that must keep what they held
     } cases[] = {
         // Record files shorter than their records, so a write over them in place would go
         // past the limit as well.
-        {"ZKr9.prf", 100, QByteArray(60, 'p'), "Profile is saved!",
+        {"ZKr9.prf",
+         100,
+         QByteArray(60, 'p'),
+         "Profile is saved!",
          [] {
              TForm5 form;
              form.CompName->setText("Acme");
              form.Button1Click();
-         }},
-        {"ZKr9.pr2", 4096, "Old Road\r\nOld Town\r\n", "Profile is saved!",
+         },
+         {{"ZKr9.pr2", "Old Road\r\n"}}},
+        // The new record fits under the limit, the address does not: neither file changes.
+        {"ZKr9.pr2",
+         4096,
+         "Old Road\r\nOld Town\r\n",
+         "Profile is saved!",
          [] {
              TForm5 form;
              form.Memo1->setPlainText(QString(8000, QLatin1Char('a')));
              form.Button1Click();
-         }},
-        {"ZKr9.ftr", 100, QByteArray(60, 'f'), "Company Footer is saved!",
+         },
+         {{"ZKr9.prf", QByteArray(60, 'p')}}},
+        {"ZKr9.ftr",
+         100,
+         QByteArray(60, 'f'),
+         "Company Footer is saved!",
          [] {
              TForm6 form;
              form.tbCompCom->setText("Tested by Acme");
              form.bSaveClick();
-         }},
+         },
+         {}},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.file);
         EXPECT_EXIT(suite::test::reportedWriteUnderSizeLimit(
                         name, c.limit,
                         [&](const QString& path) {
-                            return saveThroughLink(name, path, c.confirmation, c.save);
+                            return saveThroughLink(name, path, c.confirmation, c.save, c.beside);
                         },
                         c.earlier),
                     ::testing::ExitedWithCode(0),
                     "reason: " + std::string(c.file) + ": File too large")
             << c.file;
+    }
+}
+
+// An address file the user may not replace: the box gives the reason and says which of the
+// profile's two files is saved. Run as an ordinary user, as root may replace any file.
+TEST(CompanyProfileAsUser, AnAddressFileThatCannotBeReplacedIsTold)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of two owners need root";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QByteArray oldRecord(60, 'p'), oldAddress = "Old Road\r\n";
+    const struct {
+        const char* what;
+        // The address file is the user's and read-only; or root's and open to all, in root's
+        // folder open to all with the sticky bit, where only a file's owner may replace it.
+        bool sticky;
+        const char* says; // after "Cannot write the file "<path>".\n"
+        bool recordSaved;
+    } cases[] = {
+        {"read-only", false, "Permission denied", false},
+        {"sticky folder", true,
+         "Operation not permitted\n\"ZKr9.prf\" is saved; \"ZKr9.pr2\" keeps what it held.", true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir current;
+        const QDir data(current.filePath("ZK9Files"));
+        const auto put = [&](const char* name, const QByteArray& bytes) {
+            QFile f(data.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const auto path = [&](const char* name) { return QFile::encodeName(data.filePath(name)); };
+        ASSERT_TRUE(QDir(current.path()).mkdir("ZK9Files"));
+        ASSERT_TRUE(put("ZKr9.prf", oldRecord) && put("ZKr9.pr2", oldAddress));
+        ASSERT_TRUE(suite::test::giveToOrdinaryUser(current.path()));
+        ASSERT_TRUE(suite::test::giveToOrdinaryUser(data.filePath("ZKr9.prf")));
+        if (c.sticky) {
+            ASSERT_EQ(::chmod(QFile::encodeName(data.path()).constData(), 01777), 0);
+            ASSERT_EQ(::chmod(path("ZKr9.pr2").constData(), 0666), 0);
+        } else {
+            ASSERT_TRUE(suite::test::giveToOrdinaryUser(data.path()));
+            ASSERT_TRUE(suite::test::giveToOrdinaryUser(data.filePath("ZKr9.pr2")));
+            ASSERT_EQ(::chmod(path("ZKr9.pr2").constData(), 0444), 0);
+        }
+        const auto toldAsStored = [&] {
+            suite::Paths::setCurrentDir(current.path());
+            suite::ScriptedDialogs dialogs;
+            TForm5 form;
+            form.CompName->setText("New Co");
+            form.Memo1->setPlainText("New Road");
+            form.Button1Click();
+            const QString box = "Cannot write the file \"" + data.filePath("ZKr9.pr2") + "\".\n" +
+                                QString::fromUtf8(c.says);
+            bool held = dialogs.messages == QStringList{box};
+            if (!held)
+                std::fprintf(stderr, "boxes: %s\n", qPrintable(dialogs.messages.join(u'|')));
+            QFile record(data.filePath("ZKr9.prf")), address(data.filePath("ZKr9.pr2"));
+            const QByteArray stored = record.open(QIODevice::ReadOnly) ? record.readAll() : "";
+            if ((c.recordSaved ? stored.mid(1, 6) != "New Co" : stored != oldRecord) ||
+                !address.open(QIODevice::ReadOnly) || address.readAll() != oldAddress) {
+                std::fprintf(stderr, "the files are not what the box says\n");
+                held = false;
+            }
+            const QStringList left =
+                data.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            if (left != QStringList{"ZKr9.pr2", "ZKr9.prf"}) {
+                std::fprintf(stderr, "files left: %s\n", qPrintable(left.join(u' ')));
+                held = false;
+            }
+            return held;
+        };
+        EXPECT_EXIT(suite::test::runAsOrdinaryUser(toldAsStored), ::testing::ExitedWithCode(0), "")
+            << c.what;
     }
 }
 
