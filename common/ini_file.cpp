@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include "dialogs.h"
+#include "local_file.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -149,7 +150,7 @@ const IniFile::Parsed& IniFile::parsed() const
     parsed_ = std::make_unique<Parsed>();
     parsed_->stamp = now;
     QFile f(path_);
-    if (!now.exists || !f.open(QIODevice::ReadOnly))
+    if (!now.exists || !openOwnFile(f))
         return *parsed_; // a missing or unreadable file reads as empty: every read gives its
                          // default
     const QByteArray bytes = f.read(MaxReadBytes + 1);
@@ -265,8 +266,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         QByteArray bytes;
         QFile old(file.target());
         if (old.exists()) {
-            if (!old.open(QIODevice::ReadOnly))
-                throw WriteError(old.errorString());
+            if (const QString why = openLocalFile(old); !why.isEmpty())
+                throw WriteError(why);
             bytes = old.readAll();
             if (old.error() != QFileDevice::NoError)
                 throw WriteError(old.errorString());

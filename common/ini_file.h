@@ -3,9 +3,10 @@
 // characters. The file is parsed once and parsed again only when it changed on disk (a change
 // made by hand or by another instance is seen at the next read), and only its first MaxReadBytes
 // are read: a settings file is a few kilobytes, and one that grew to megabytes must not hold up
-// a program's start. Every write goes to the file at once, through the checked writer, and
-// keeps the rest of the file byte for byte: order, comments, unknown lines, line ends and
-// whatever lies past the part that is read.
+// a program's start. A name that stands for no regular file (a named pipe would hold the read)
+// reads as a missing file and is told once. Every write goes to the file at once, through the
+// checked writer, and keeps the rest of the file byte for byte: order, comments, unknown lines,
+// line ends and whatever lies past the part that is read.
 #pragma once
 
 #include "checked_file.h"

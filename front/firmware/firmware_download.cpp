@@ -6,6 +6,7 @@
 #include "link/protocol.h"
 
 #include "dialogs.h"
+#include "local_file.h"
 #include "serial_link.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,15 @@ void FirmwareDownload::openFile(const QString& path)
     state_.FirmwareFile = path;
     figures_.fileName = info.fileName();
     const qint64 size = info.size();
+    if (const QString why = suite::notAFileReason(path); !why.isEmpty()) {
+        // A named pipe would hold the transfer's read: nothing of it is sent.
+        state_.FirmwareSize = 0;
+        emit figuresChanged();
+        suite::Dialogs::error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, why));
+        clearOutput();
+        addOutput(QString::fromLatin1(LoadErrorText));
+        return;
+    }
     if (size >= xmodem::SizeLimit) {
         // Its low 16 bits would announce a different size: nothing of it may be sent.
         state_.FirmwareSize = 0;
@@ -258,8 +268,10 @@ void FirmwareDownload::Timer2Timer()
         endFailedTransfer();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        suite::Dialogs::post(file.errorString(), suite::Icon::Error);
+    if (const QString why = suite::openLocalFile(file); !why.isEmpty()) {
+        suite::Dialogs::post(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(state_.FirmwareFile, why),
+            suite::Icon::Error);
         endFailedTransfer();
         return;
     }
@@ -307,7 +319,7 @@ bool FirmwareDownload::transfer(QFile& file)
 {
     const qint64 size = file.size();
     Figures& f = figures_;
-    f.fileName = QFileInfo(file.fileName()).fileName();
+    f.fileName = QFileInfo(state_.FirmwareFile).fileName();
     f.fileSize = size;
     f.totalBlocks = xmodem::blockCount(size);
     f.progressMax = size;

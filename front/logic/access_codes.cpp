@@ -3,6 +3,7 @@
 #include "checked_file.h"
 #include "ini_file.h"
 #include "link/main_state.h"
+#include "local_file.h"
 #include "logic/record_file.h"
 #include "paths.h"
 
@@ -148,7 +149,7 @@ bool DataFileExists(const QString& name)
     if (name.isEmpty())
         return false;
     QFile file(QDir(dataFolder()).filePath(name));
-    return file.open(QIODevice::ReadOnly);
+    return suite::openOwnFile(file);
 }
 
 QString PasswordFile::path()
@@ -203,7 +204,7 @@ bool PasswordFile::load(MainState& state)
     if (!DataFileExists(fileName()))
         return true;
     QFile file(path());
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (!suite::openLocalFile(file, QIODevice::ReadWrite).isEmpty()) {
         // The record buffer stays zero, so all four codes become empty; only the master code
         // then opens the prompt.
         decode({}, state);

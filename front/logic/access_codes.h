@@ -74,7 +74,9 @@ CodeChange changeCode(CodeSlot slot, const QString& oldCode, const QString& newC
 
 // The data folder "ZK9Files" below the current folder.
 QString dataFolder();
-// True when `name` (relative to the data folder) is not empty and can be opened for reading.
+// True when `name` (relative to the data folder) is not empty and can be opened for reading. A
+// name that stands for no regular file (a named pipe would hold the open) counts as missing and
+// is told once, in a posted box.
 bool DataFileExists(const QString& name);
 
 // "ZKr9.psw": one 84-byte record of four length-prefixed single-byte (Latin-1) texts of up to

@@ -1,5 +1,6 @@
 #include "logic/company_files.h"
 
+#include "local_file.h"
 #include "logic/access_codes.h"
 #include "logic/record_file.h"
 
@@ -131,7 +132,7 @@ RecordRead readRecord(const QString& name, QByteArray& buffer)
     if (!DataFileExists(name))
         return RecordRead::Missing;
     QFile file(path(name));
-    if (!file.open(QIODevice::ReadWrite))
+    if (!suite::openLocalFile(file, QIODevice::ReadWrite).isEmpty())
         return RecordRead::OpenFailed;
     const QByteArray got = file.read(buffer.size());
     buffer.replace(0, got.size(), got);
@@ -173,10 +174,10 @@ void writeProfile(const QByteArray& record, const QStringList& lines)
 std::optional<AddressLines> readLines(const QString& name, QString* error)
 {
     QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (const QString why = suite::openLocalFile(file); !why.isEmpty()) {
         if (error)
             *error = QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path(name)), file.errorString());
+                         .arg(QDir::toNativeSeparators(path(name)), why);
         return std::nullopt;
     }
     const QByteArray text = file.read(ProfileRecord::AddressReadBytes);

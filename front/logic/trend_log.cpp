@@ -1,5 +1,6 @@
 #include "logic/trend_log.h"
 
+#include "local_file.h"
 #include "relay/conversions.h"
 
 #include <QDir>
@@ -48,9 +49,12 @@ QString TrendLog::start(const QString& logPath)
     if (!info.absoluteDir().exists())
         QDir().mkpath(info.absolutePath());
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    path_ = path;
+    if (const QString why =
+            suite::openLocalFile(file_, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        !why.isEmpty())
         return QStringLiteral("Can not open the log file %1: %2")
-            .arg(QDir::toNativeSeparators(path), file_.errorString());
+            .arg(QDir::toNativeSeparators(path), why);
     if (file_.size() == 0) {
         QByteArray header("Time");
         for (QLatin1StringView name : TrendChannelNames)
@@ -82,10 +86,9 @@ QString TrendLog::append(const QDateTime& at, const TrendRow& row)
         line += ',' + QByteArray::number(v, 'g', 10);
     line += '\n';
     if (file_.write(line) != line.size() || !file_.flush()) {
-        const QString why =
-            QStringLiteral("Recording stopped: can not write the log file "
-                           "%1: %2")
-                .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString());
+        const QString why = QStringLiteral("Recording stopped: can not write the log file "
+                                           "%1: %2")
+                                .arg(QDir::toNativeSeparators(path_), file_.errorString());
         file_.close();
         return why;
     }

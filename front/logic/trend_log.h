@@ -54,7 +54,7 @@ public:
     QString start(const QString& logPath);
     void stop();
     bool isActive() const { return file_.isOpen(); }
-    QString fileName() const { return file_.fileName(); }
+    QString fileName() const { return path_; }
 
     // Writes one row; does nothing while not recording. A failed write stops the recording and
     // returns why, so the caller can tell the user once.
@@ -62,6 +62,7 @@ public:
 
 private:
     ::QFile file_;
+    QString path_; // the file open for recording, or last open
 };
 
 } // namespace zkfront

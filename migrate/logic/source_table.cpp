@@ -1,6 +1,6 @@
 #include "source_table.h"
 
-#include "checked_file.h"
+#include "local_file.h"
 #include "paradox_layout.h"
 #include "paradox_values.h"
 
@@ -184,12 +184,9 @@ struct SourceTable::Impl {
 void SourceTable::Impl::open()
 {
     bootPxlib();
-    // Opening a named pipe for reading would wait for a writer, and the window with it.
-    if (const QString kind = suite::notAFile(path); !kind.isEmpty())
-        fail(QStringLiteral("not a regular file but %1").arg(kind));
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(file.errorString());
+    if (const QString why = suite::openLocalFile(file); !why.isEmpty())
+        fail(why);
     size = file.size();
     if (size > 0)
         map = file.map(0, size, QFileDevice::MapPrivateOption);

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "dialogs.h"
+#include "local_file.h"
 #include "logic/migration.h"
 #include "paths.h"
 #include "source_model.h"
@@ -239,6 +240,13 @@ void TForm1::openDest(const QString& path)
     destList_->closeList();
     dest_.close();
     statusPanels[2]->clear();
+    // The database tells only that no file is there: a named pipe or a folder is said as what
+    // it is.
+    if (const QString why = suite::notAFileReason(path); !why.isEmpty()) {
+        suite::Dialogs::error(
+            QStringLiteral("Destination Table failed to open\n%1: %2").arg(path, why));
+        return;
+    }
     try {
         dest_.open(path, records::RelayDatabase::OpenMode::ExistingOnly);
         records::RecordQuery tableOrder;

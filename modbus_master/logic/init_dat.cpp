@@ -1,5 +1,6 @@
 #include "init_dat.h"
 
+#include "local_file.h"
 #include "windows1252.h"
 
 #include <QDir>
@@ -55,7 +56,8 @@ QList<QStringView> boundedFields(QStringView line)
 TabText parseTabText(const QByteArray& data, bool more)
 {
     TabText out;
-    out.cut = more;
+    if (more)
+        out.cut |= CutBytes;
 
     // The bytes the grid takes: the first InitDatMaxRows lines.
     qsizetype end = 0;
@@ -64,8 +66,8 @@ TabText parseTabText(const QByteArray& data, bool more)
         end = nl < 0 ? data.size() : nl + 1;
     }
     QByteArrayView used = QByteArrayView(data).first(end);
-    if (!out.cut)
-        out.cut = anyCell(QByteArrayView(data).sliced(end));
+    if (anyCell(QByteArrayView(data).sliced(end)))
+        out.cut |= CutLines;
     if (more && !used.isEmpty() && !used.endsWith('\n')) {
         // The last line is cut: it keeps the fields before its last TAB, whose trailing empty
         // field makes no cell.
@@ -86,7 +88,7 @@ TabText parseTabText(const QByteArray& data, bool more)
         if (fields.last().isEmpty())
             fields.removeLast();
         if (fields.size() > InitDatMaxColumns) {
-            out.cut = true;
+            out.cut |= CutFields;
             fields.resize(InitDatMaxColumns);
         }
         for (int col = 0; col < fields.size(); ++col)
@@ -99,10 +101,23 @@ TabText parseTabText(const QByteArray& data, bool more)
     return out;
 }
 
+QString initDatCutNote(unsigned cut)
+{
+    QStringList parts;
+    if (cut & CutLines)
+        parts << QStringLiteral("its first %1 lines").arg(InitDatMaxRows);
+    if (cut & CutFields)
+        parts << QStringLiteral("the first %1 fields of each line").arg(InitDatMaxColumns);
+    if (cut & CutBytes)
+        parts << QStringLiteral("its first %1 MB").arg(InitDatMaxBytes / (1024 * 1024));
+    return QStringLiteral("INIT.DAT was read only in part (%1); the rest of the file was ignored.")
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
 std::optional<TabText> readInitDat(const QString& folder)
 {
     QFile file(QDir(folder).filePath(QStringLiteral("init.dat")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!suite::openLocalFile(file).isEmpty())
         return std::nullopt;
     const QByteArray data = file.read(InitDatMaxBytes);
     if (file.error() != QFileDevice::NoError)

@@ -18,6 +18,9 @@ inline constexpr int InitDatMaxRows = 1000;
 inline constexpr int InitDatMaxColumns = 64;
 inline constexpr qsizetype InitDatMaxBytes = 1024 * 1024;
 
+// What the bounds left out of a file, as flags.
+enum InitDatCut : unsigned { CutLines = 1, CutFields = 2, CutBytes = 4 };
+
 struct TabCell {
     int col = 0;
     int row = 0;
@@ -28,7 +31,7 @@ struct TabText {
     int columns = 0; // columns the widest line needs
     int rows = 0;    // rows up to the last line that makes a cell
     std::vector<TabCell> cells;
-    bool cut = false; // the file holds more than the bounds let in
+    unsigned cut = 0; // InitDatCut flags: what the file holds beyond the bounds
 };
 
 // Splits `data` by the rule above, taking the first InitDatMaxRows lines and the first
@@ -43,12 +46,8 @@ TabText parseTabText(const QByteArray& data, bool more = false);
 std::optional<TabText> readInitDat(const QString& folder);
 
 inline const QString InitDatMissing = QStringLiteral("Missing INIT.DAT file!");
-// Shown once when the file holds more than the bounds let in.
-inline const QString InitDatCut =
-    QStringLiteral("Only the first %1 lines of INIT.DAT, %2 fields of each and %3 MB in all "
-                   "were read; the rest of the file was ignored.")
-        .arg(InitDatMaxRows)
-        .arg(InitDatMaxColumns)
-        .arg(InitDatMaxBytes / (1024 * 1024));
+// Shown once when the file holds more than the bounds let in, `cut` its InitDatCut flags: says
+// which bounds left something out.
+QString initDatCutNote(unsigned cut);
 
 } // namespace pollsim

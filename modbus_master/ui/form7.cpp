@@ -90,7 +90,7 @@ void TForm7::FormCreate()
         if (toIntOr0(g->cell(4, n).trimmed()) != 0)
             cbChannel[size_t(n - 1)]->setChecked(true);
     if (text->cut)
-        suite::Dialogs::warn(InitDatCut);
+        suite::Dialogs::warn(initDatCutNote(text->cut));
 }
 
 void TForm7::markFixedCells()

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "error_box.h"
+#include "local_file.h"
 #include "log_sheet.h"
 #include "logic/poll_config.h"
 
@@ -303,8 +304,8 @@ void TForm2::Open1Click()
         return;
     const QString path = dialog.selectedFiles().value(0);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showErrorBox(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    if (const QString why = suite::openLocalFile(file); !why.isEmpty()) {
+        showErrorBox(QStringLiteral("Cannot open file \"%1\". %2").arg(path, why));
         return;
     }
     try {

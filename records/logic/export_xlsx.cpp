@@ -8,6 +8,7 @@
 #include "checked_file.h"
 #include "export_encoding.h"
 #include "export_writers.h"
+#include "local_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +132,7 @@ QByteArray tail(const QByteArray& before, QByteArrayView piece, qsizetype n)
 bool workbookSheetComplete(const QString& path, qint64 rows)
 {
     QFile zip(path);
-    if (!zip.open(QIODevice::ReadOnly))
+    if (!suite::openLocalFile(zip).isEmpty())
         return false;
     const qint64 data = memberData(zip, QByteArrayLiteral("xl/worksheets/sheet1.xml"));
     if (data < 0 || !zip.seek(data))

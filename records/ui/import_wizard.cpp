@@ -3,6 +3,7 @@
 #include "db/record_list.h"
 #include "db/relay_database.h"
 #include "dialogs.h"
+#include "local_file.h"
 #include "logic/import_preview_model.h"
 #include "logic/import_run.h"
 
@@ -245,9 +246,9 @@ void TfImportCSV::loadPreview()
     model_->clear();
 
     QFile file(eFileName->text());
-    if (!file.open(QIODevice::ReadOnly)) {
-        suite::Dialogs::error(QStringLiteral("Cannot open file \"%1\". %2")
-                                  .arg(eFileName->text(), file.errorString()));
+    if (const QString why = suite::openLocalFile(file); !why.isEmpty()) {
+        suite::Dialogs::error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(eFileName->text(), why));
         return;
     }
     CsvDocument doc;

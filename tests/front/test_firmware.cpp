@@ -1,6 +1,7 @@
 // The firmware download driven tick by tick on a fake port: blocks and the size announcement,
 // the refusal of a file too large to announce, retries and giving up, stale ACKs, and the link
 // engine's timers held and resumed.
+#include "common/pipe_release.h"
 #include "fake_serial_link.h"
 #include "firmware/firmware_download.h"
 #include "firmware/xmodem.h"
@@ -19,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -235,6 +237,21 @@ TEST_F(FirmwareTest, FileOf65536BytesIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(port.writes.isEmpty());
 }
 
+// Reading a named pipe would wait for a writer: it is refused when chosen, with the reason.
+TEST_F(FirmwareTest, NamedPipeIsRefusedWhenChosen)
+{
+    const QString path = dir.filePath("fw.enc");
+    ASSERT_TRUE(suite::test::makePipe(path));
+    fw.openFile(path);
+    EXPECT_EQ(dialogs.messages.join(u'\n').toStdString(),
+              QStringLiteral("Cannot open file \"%1\". It is a named pipe, not a file that can be "
+                             "read.")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_EQ(fw.output(), QStringList{LoadErrorText});
+    EXPECT_EQ(state.FirmwareSize, 0);
+}
+
 TEST_F(FirmwareTest, EmptyFileIsALoadError)
 {
     fw.openFile(writeFile({}));
@@ -258,6 +275,7 @@ TEST_F(FirmwareTest, ShortLastBlockIsFilledAndEveryByteGoesOnce)
     EXPECT_EQ(fw.output().last(), DownloadedText);
     EXPECT_EQ(fw.phase(), FirmwareDownload::Phase::InBootMode);
     const auto& f = fw.figures();
+    EXPECT_EQ(f.fileName, "fw.enc");
     EXPECT_EQ(f.bytesTx, 300);
     EXPECT_EQ(f.bytesRem, 0);
     EXPECT_EQ(f.blocksTx, 3);
@@ -315,10 +333,12 @@ TEST_F(FirmwareTest, TenFailedSendsCancelThenOneEotAndTheLineStaysHeld)
 
 TEST_F(FirmwareTest, TransferThatFailsOnThePortOrTheFileHoldsTheLine)
 {
+    // Lets the transfer's open go should it wait for a pipe's writer.
+    std::optional<suite::test::PipeRelease> release;
     const struct {
         const char* name;
         std::function<void(const QString& path)> spoil; // done once the transfer is due
-        const char* message;
+        const char* message;                            // "%1" the file
     } cases[] = {
         {"port error", [this](const QString&) { port.failWrites = true; },
          "Unable to write to com port (error code: 7)"},
@@ -332,6 +352,13 @@ TEST_F(FirmwareTest, TransferThatFailsOnThePortOrTheFileHoldsTheLine)
              f.write(QByteArray(xmodem::SizeLimit, 'x'));
          },
          TooLargeText},
+        {"file replaced by a named pipe",
+         [&release](const QString& path) {
+             QFile::remove(path);
+             ASSERT_TRUE(suite::test::makePipe(path));
+             release.emplace(path, 3);
+         },
+         "Cannot open file \"%1\". It is a named pipe, not a file that can be read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,7 +374,10 @@ TEST_F(FirmwareTest, TransferThatFailsOnThePortOrTheFileHoldsTheLine)
         port.failWrites = false;
         ASSERT_EQ(dialogs.messages.size(), 1);
         if (c.message) {
-            EXPECT_EQ(dialogs.messages[0], c.message);
+            EXPECT_EQ(dialogs.messages[0], QString::fromLatin1(c.message).replace("%1", path));
+        }
+        if (release) {
+            EXPECT_FALSE(release->released()) << "the open waited for a writer";
         }
         EXPECT_EQ(fw.output().mid(fw.output().size() - 2),
                   (QStringList{DownloadErrorText, StillInBootLoaderText}));

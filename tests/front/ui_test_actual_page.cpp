@@ -1,6 +1,7 @@
 // The real main window offscreen, polling the relay simulator through a fake port: what the
 // simulator reports must reach the pages' controls through the extractors, the data objects
 // and the display refresh.
+#include "common/pipe_release.h"
 #include "fake_serial_link.h"
 #include "relay_simulator.h"
 #include "reply_fixture.h"
@@ -207,6 +208,25 @@ TEST_F(ActualPageTest, RecordingWithoutLogPathSaysSoAndDoesNotStart)
     comps->Timer4Timer();
     EXPECT_FALSE(page->RecordLED->Active());
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.csv", "Log"}, QDir::Files).isEmpty());
+}
+
+// Opening a named pipe for writing waits for a reader: the window and the poll would stop.
+TEST_F(ActualPageTest, RecordingToANamedPipeIsRefusedAtOnce)
+{
+    const QString log = dir.filePath("trend.csv");
+    ASSERT_TRUE(suite::test::makePipe(log));
+    start("[PATH]\r\nLogPath=" + log.toUtf8() + "\r\n");
+    suite::test::PipeRelease release(log, 3, suite::test::PipeRelease::Waiting::Writer);
+    auto* page = form->findChild<PageLogWidget*>("PageLog");
+    form->findChild<QAction*>("iPlot1StartLogging")->trigger();
+    EXPECT_FALSE(release.released()) << "the open waited for a reader";
+    EXPECT_FALSE(page->iPlot1->LoggingActive());
+    EXPECT_EQ(dialogs.messages.join('\n').toStdString(),
+              QStringLiteral("Can not open the log file %1: It is a named pipe, not a file that "
+                             "can be written to.")
+                  .arg(log)
+                  .toStdString());
+    EXPECT_TRUE(suite::test::isPipe(log));
 }
 
 TEST_F(ActualPageTest, OldPointsAreDroppedAndTheAxesFollowOnTheLogPage)

@@ -1,6 +1,8 @@
-// ZkFront's start-up with an oversized company address file or settings file: the real main window,
+// ZkFront's start-up with an oversized company address file or settings file, or with named pipes
+// in the place of its files: the real main window,
 // its link engine on a real serial port and the company dialogs wired as start-up wires them,
 // against the relay simulator on a pseudo-terminal.
+#include "common/pipe_release.h"
 #include "logic/access_codes.h"
 #include "qt_serial_link.h"
 #include "ui/company_dialogs.h"
@@ -118,3 +120,44 @@ TEST_F(StartUpFiles, LargeSettingsFileLeavesStartUpAndPollAlone)
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('\n').toStdString();
     EXPECT_TRUE(dialogs.messages[0].contains(iniPath())) << dialogs.messages[0].toStdString();
 }
+
+// A named pipe in the place of a file read at start: opening it for reading would wait for a
+// writer. The window shows, the file is said once to be no file and read as missing, and the
+// pipe stays.
+struct StartUpPipe : StartUpFiles, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartUpPipe, ShowsTheWindowAndSaysTheFileIsAPipe)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QString pipe = name == "ZkFront.ini" ? iniPath() : QDir(dataFolder()).filePath(name);
+    if (name == "ZKr9.pr2") {
+        // The address file is read only after the profile's record.
+        QByteArray record(216, '\0');
+        ASSERT_NO_FATAL_FAILURE(writeFile(QDir(dataFolder()).filePath("ZKr9.prf"), record));
+    }
+    QFile::remove(pipe);
+    ASSERT_TRUE(suite::test::makePipe(pipe));
+    suite::test::PipeRelease release(pipe, 3);
+
+    startProgram();
+    EXPECT_TRUE(form->isVisible());
+    const auto told = [&] {
+        return dialogs.messages.filter(pipe).filter(
+            QStringLiteral("It is a named pipe, not a file that can be read."));
+    };
+    for (int waited = 0; told().isEmpty() && waited < 5000; waited += 20)
+        QTest::qWait(20);
+    QTest::qWait(100);
+    EXPECT_FALSE(release.released()) << "the start waited for a writer";
+    EXPECT_EQ(told().size(), 1) << dialogs.messages.join('\n').toStdString();
+    EXPECT_TRUE(suite::test::isPipe(pipe));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartFiles, StartUpPipe,
+                         ::testing::Values("ZkFront.ini", "ZKr9.prf", "ZKr9.pr2", "ZKr9.psw",
+                                           "ZKr9.ftr"),
+                         [](const auto& info) {
+                             return QString::fromLatin1(info.param)
+                                 .replace(QLatin1Char('.'), QLatin1Char('_'))
+                                 .toStdString();
+                         });

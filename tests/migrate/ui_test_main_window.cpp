@@ -1,5 +1,6 @@
 // RecMigrate's window, offscreen, in a program folder of its own with the dialogs answered by
 // script: the settings file, the two open messages, the file dialogs, the counts and the import.
+#include "common/pipe_release.h"
 #include "ini_file.h"
 #include "paradox_fixture.h"
 #include "paths.h"
@@ -19,69 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace recmigrate;
 using namespace recmigrate::test;
+using suite::test::PipeRelease;
 
 namespace {
 
 const QString NotFound = QStringLiteral("Path not found!");
-
-// Opens a writer on the named pipe `path` once `seconds` have passed, unless stopped before: a
-// reader that waits for one is then let go, and the test ends and tells instead of hanging.
-class PipeRelease {
-public:
-    PipeRelease(const QString& path, int seconds)
-        : thread_([this, name = QFile::encodeName(path), seconds] {
-              std::unique_lock lock(mutex_);
-              if (stop_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopped_; }))
-                  return;
-              while (!stopped_) {
-                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                  if (fd >= 0) {
-                      released_ = true;
-                      ::close(fd);
-                      return;
-                  }
-                  stop_.wait_for(lock, std::chrono::milliseconds(10));
-              }
-          })
-    {
-    }
-    ~PipeRelease() { stop(); }
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        stop_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
-    // Whether a reader had to be let go.
-    bool released()
-    {
-        stop();
-        return released_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable stop_;
-    bool stopped_ = false;
-    bool released_ = false;
-    std::thread thread_;
-};
 
 struct RecMigrateWindow : ::testing::Test {
     QTemporaryDir dir;
@@ -238,23 +185,31 @@ TEST_F(RecMigrateWindow, ADamagedSourceSaysWhy)
     EXPECT_EQ(panel(1), QString());
 }
 
-// Opening a named pipe for reading waits for a writer, and the window would freeze with it: it
-// is refused before it is opened, with the reason on the second line.
-TEST_F(RecMigrateWindow, ANamedPipeAsSourceIsRefusedAtOnce)
+// Opening a named pipe for reading waits for a writer, and the window would freeze with it: a
+// pipe on either side is refused before it is opened, with the reason on the second line.
+TEST_F(RecMigrateWindow, NamedPipesAsSourceAndDestinationAreRefusedAtOnce)
 {
-    const QString pipe = path("Relay.DB");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << strerror(errno);
-    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), pipe);
-    PipeRelease release(pipe, 3);
+    const QString source = path("Relay.DB");
+    const QString dest = path("Relay10.sqlite");
+    ASSERT_TRUE(suite::test::makePipe(source)) << strerror(errno);
+    ASSERT_TRUE(suite::test::makePipe(dest)) << strerror(errno);
+    ini().writeString(QStringLiteral("SOURCE_DB"), QStringLiteral("SRC_Path0"), source);
+    ini().writeString(QStringLiteral("DEST_DB"), QStringLiteral("DEST_Path0"), dest);
+    PipeRelease releaseSource(source, 3);
+    PipeRelease releaseDest(dest, 3);
     show();
-    EXPECT_FALSE(release.released()) << "the open waited for a writer";
-    ASSERT_GE(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].toStdString(),
-              QStringLiteral("Source Table failed to open\n%1: not a regular file but a named pipe")
-                  .arg(pipe)
+    EXPECT_FALSE(releaseSource.released()) << "the open waited for a writer";
+    EXPECT_FALSE(releaseDest.released()) << "the open waited for a writer";
+    const QString reason = QStringLiteral("It is a named pipe, not a file that can be read.");
+    EXPECT_EQ(dialogs.messages.join(u'|').toStdString(),
+              QStringLiteral("Source Table failed to open\n%1: %2|"
+                             "Destination Table failed to open\n%3: %2")
+                  .arg(source, reason, dest)
                   .toStdString());
     EXPECT_EQ(panel(1), QString());
+    EXPECT_EQ(panel(3), QString());
     EXPECT_EQ(form->sourceTable(), nullptr);
+    EXPECT_TRUE(suite::test::isPipe(source) && suite::test::isPipe(dest));
 }
 
 TEST_F(RecMigrateWindow, AFailedImportSaysWhyAndLeavesTheCount)

@@ -109,20 +109,21 @@ TEST(InitDat, ReadsNoMoreThanTheGridTakes)
         QByteArray bytes;
         int columns;
         int rows;
-        bool cut;
+        unsigned cut;
     } cases[] = {
-        {"5,000,000 TABs on one line", QByteArray(5'000'000, '\t'), InitDatMaxColumns, 1, true},
-        {"1,000,000 lines", repeat("Ch\tT\n", 1'000'000), 2, InitDatMaxRows, true},
+        {"5,000,000 TABs on one line", QByteArray(5'000'000, '\t'), InitDatMaxColumns, 1,
+         CutFields | CutBytes},
+        {"1,000,000 lines", repeat("Ch\tT\n", 1'000'000), 2, InitDatMaxRows, CutLines | CutBytes},
         {"as many lines and fields as the bounds let in", repeat(fullLine + "\r\n", InitDatMaxRows),
-         InitDatMaxColumns, InitDatMaxRows, false},
+         InitDatMaxColumns, InitDatMaxRows, 0},
         {"empty lines after the last row the grid takes",
-         repeat("a\n", InitDatMaxRows) + "\n\r\n\n", 1, InitDatMaxRows, false},
+         repeat("a\n", InitDatMaxRows) + "\n\r\n\n", 1, InitDatMaxRows, 0},
         {"a line after the last row the grid takes", repeat("a\n", InitDatMaxRows) + "b", 1,
-         InitDatMaxRows, true},
-        {"one field more than the grid takes", fullLine + "\tmore\n", InitDatMaxColumns, 1, true},
-        {"a TAB after the last field the grid takes", fullLine + "\t\n", InitDatMaxColumns, 1,
-         false},
-        {"one field of 2 MB", QByteArray(2 * 1024 * 1024, 'A'), 0, 0, true},
+         InitDatMaxRows, CutLines},
+        {"one field more than the grid takes", fullLine + "\tmore\n", InitDatMaxColumns, 1,
+         CutFields},
+        {"a TAB after the last field the grid takes", fullLine + "\t\n", InitDatMaxColumns, 1, 0},
+        {"one field of 2 MB", QByteArray(2 * 1024 * 1024, 'A'), 0, 0, CutBytes},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -143,7 +144,7 @@ TEST(InitDat, ReadsNoMoreThanTheGridTakes)
     // the file stays UTF-8.
     const QByteArray utf8 = "\xc3\xa9\n" + repeat("\xc3\xa9\t", 1024 * 1024);
     const TabText t = parseTabText(utf8.left(InitDatMaxBytes), true);
-    EXPECT_TRUE(t.cut);
+    EXPECT_EQ(t.cut, CutFields | CutBytes);
     EXPECT_EQ(t.rows, 2);
     EXPECT_EQ(t.columns, InitDatMaxColumns);
     const auto cells = cellsOf(t);

@@ -1,6 +1,7 @@
 // The multi-poll window against pymodbus: the turn over the checked slaves, the grid, the log
 // line of a failure, the check marks, and the configuration file's open and save.
 #include "clock.h"
+#include "common/pipe_release.h"
 #include "common/size_limit.h"
 #include "logic/poll_config.h"
 #include "pollsim_harness.h"
@@ -275,6 +276,32 @@ TEST(PollSimMultiPollOpen, ATenMegabyteLineIsRefusedWithAShortMessage)
     EXPECT_EQ(h.dialogs.messages, QStringList{notAConfigFile(QStringLiteral(
                                       "line 2 holds 10485760 characters where a number belongs"))});
     EXPECT_FALSE(h.form2->poll().PollPlan[0].has_value());
+}
+
+// A named pipe would hold the open until another program writes to it: refused at once, with
+// the reason, and the plan stays empty.
+TEST(PollSimMultiPollOpen, ANamedPipeIsRefusedAtOnce)
+{
+    PollSimHarness h;
+    h.form2->show();
+    const QString path = h.slave.dir.filePath(QStringLiteral("pipe.cfg"));
+    ASSERT_TRUE(suite::test::makePipe(path));
+    suite::test::PipeRelease release(path, 3);
+    h.dialogs.dialogs.push_back([&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        fd.setOption(QFileDialog::DontUseNativeDialog);
+        fd.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    h.form2->Open1Click();
+    EXPECT_FALSE(release.released()) << "the open waited for a writer";
+    EXPECT_EQ(h.dialogs.messages.join(u'\n').toStdString(),
+              QStringLiteral("Cannot open file \"%1\". It is a named pipe, not a file that can be "
+                             "read.")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_FALSE(h.form2->poll().PollPlan[0].has_value());
+    EXPECT_TRUE(suite::test::isPipe(path));
 }
 
 // Save As on a full disk (a file-size limit here): the box names the file and the system's

@@ -97,7 +97,7 @@ TEST(PlotSetup, GridStartsAsTheFileSaysAndAMissingFileIsReported)
 }
 
 // A file of millions of fields or lines starts the program at once: the grid grows no further
-// than its bounds, the channel rows keep their meaning, and one box says the rest was ignored.
+// than its bounds, the channel rows keep their meaning, and one box says what was left out.
 TEST(PlotSetup, AHugeFileFillsABoundedGridAndSaysSo)
 {
     QByteArray lines = InitDat;
@@ -109,15 +109,32 @@ TEST(PlotSetup, AHugeFileFillsABoundedGridAndSaysSo)
         int columns;
         int rows;
         QString firstTitle, lastTitle; // cell (1, 1) and column 1 of the last row
+        const char* note;
     } cases[] = {
-        {"5 MB of TABs", QByteArray(5'000'000, '\t'), InitDatMaxColumns, 12, {}, {}},
+        {"5 MB of TABs",
+         QByteArray(5'000'000, '\t'),
+         InitDatMaxColumns,
+         12,
+         {},
+         {},
+         "INIT.DAT was read only in part (the first 64 fields of each line, its first 1 MB); "
+         "the rest of the file was ignored."},
         {"1,000,000 lines", lines, 5, InitDatMaxRows, QStringLiteral("Slave 5 value 3"),
-         QStringLiteral("Note")},
+         QStringLiteral("Note"),
+         "INIT.DAT was read only in part (its first 1000 lines, its first 1 MB); the rest of the "
+         "file was ignored."},
+        {"one line of 2 MB",
+         QByteArray(2 * 1024 * 1024, 'A'),
+         5,
+         12,
+         {},
+         {},
+         "INIT.DAT was read only in part (its first 1 MB); the rest of the file was ignored."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PlotWindows w(&c.bytes);
-        EXPECT_EQ(w.dialogs.messages, QStringList{InitDatCut});
+        EXPECT_EQ(w.dialogs.messages.join(u'\n').toStdString(), c.note);
         EXPECT_EQ(w.form7->StringAlignGrid1->columnCount(), c.columns);
         EXPECT_EQ(w.form7->StringAlignGrid1->rowCount(), c.rows);
         EXPECT_EQ(w.cell(1, 1), c.firstTitle);

@@ -1,5 +1,6 @@
 // The import wizard driven as a user would: pages and buttons, the preview, the import and its
 // refusals, and the choices kept between openings.
+#include "common/pipe_release.h"
 #include "db/record_list.h"
 #include "import_fixture.h"
 #include "import_wizard.h"
@@ -133,19 +134,40 @@ TEST(ImportWizard, OneLineWithoutHeading)
     EXPECT_EQ(f.count(), 1);
 }
 
-TEST(ImportWizard, MissingFileShowsTheReasonAndAnEmptyPreview)
+// A file that cannot be read is said with its reason and leaves an empty preview; a named pipe,
+// which would hold the read until another program writes to it, is refused before it is opened.
+TEST(ImportWizard, UnreadableFileShowsTheReasonAndAnEmptyPreview)
 {
-    WizardFixture f;
-    f.wizard.eFileName->setText(f.writeFile(QStringLiteral("a.csv"), fileOf(3, false)));
-    f.next();
-    EXPECT_EQ(f.wizard.previewModel()->rowCount(), 3);
-    f.back();
-    f.wizard.eFileName->setText(f.dir.filePath(QStringLiteral("missing.csv")));
-    f.next();
-    f.expectPage(1, true, true);
-    EXPECT_EQ(f.wizard.previewModel()->rowCount(), 0);
-    ASSERT_EQ(f.dialogs.messages.size(), 1);
-    EXPECT_TRUE(f.dialogs.messages[0].contains(QStringLiteral("missing.csv")));
+    const struct {
+        const char* name;
+        bool pipe;
+        const char* reason;
+    } cases[] = {
+        {"missing.csv", false, "No such file or directory"},
+        {"pipe.csv", true, "It is a named pipe, not a file that can be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WizardFixture f;
+        f.wizard.eFileName->setText(f.writeFile(QStringLiteral("a.csv"), fileOf(3, false)));
+        f.next();
+        EXPECT_EQ(f.wizard.previewModel()->rowCount(), 3);
+        f.back();
+        const QString path = f.dir.filePath(QString::fromLatin1(c.name));
+        if (c.pipe) {
+            ASSERT_TRUE(suite::test::makePipe(path));
+        }
+        suite::test::PipeRelease release(path, 3);
+        f.wizard.eFileName->setText(path);
+        f.next();
+        EXPECT_FALSE(release.released()) << "the open waited for a writer";
+        f.expectPage(1, true, true);
+        EXPECT_EQ(f.wizard.previewModel()->rowCount(), 0);
+        EXPECT_EQ(f.dialogs.messages.join(u'\n').toStdString(),
+                  QStringLiteral("Cannot open file \"%1\". %2")
+                      .arg(path, QString::fromLatin1(c.reason))
+                      .toStdString());
+    }
 }
 
 TEST(ImportWizard, RefusedValueStoresNothing)
