@@ -2,6 +2,7 @@
 // download preselection, on a real database file in a temporary program folder.
 #include "dbform_harness.h"
 #include "print_texts.h"
+#include "save_db2.h"
 
 #include "link/comps.h"
 #include "ui/password_dialogs.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +23,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace records;
 
@@ -433,10 +438,36 @@ TEST_F(DbFormWindow, ToolButtonsCallTheirEntriesAndOptionsShowsTheDialog)
 // ---- placement --------------------------------------------------------------------------
 
 struct DbFormPlacement : DbFormWindow {
+    std::unique_ptr<TSaveDB2> save;
+
     QVariant stored(const char* name) const
     {
         return registry()->value(QStringLiteral("SOFTWARE/Brantis/ZK Dir10 for Windows/dbForm/") +
                                  QLatin1String(name));
+    }
+    QByteArray registryBytes() const
+    {
+        QFile f(registry()->fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A session of the record windows from program start to end; `work` shows what it shows.
+    void session(const std::function<void()>& work)
+    {
+        if (!db)
+            createDatabaseWindow();
+        save = std::make_unique<TSaveDB2>(*form, *db);
+        work();
+        save.reset();
+        destroyDatabaseWindow();
+    }
+    void placeBoth()
+    {
+        show();
+        db->move(40, 30);
+        db->reject();
+        save->show();
+        save->move(50, 60);
+        save->hide();
     }
 };
 
@@ -483,6 +514,24 @@ TEST_F(DbFormPlacement, KeyWithOnlySomeValuesAppliesThoseItHas)
     show();
     EXPECT_TRUE(db->isMaximized());
     db->reject();
+}
+
+// A window that a session never shows stores nothing at its end: the next session opens it where
+// the user left it.
+TEST_F(DbFormPlacement, SessionThatNeverShowsTheWindowsKeepsTheirPlacement)
+{
+    session([this] { placeBoth(); });
+    const std::string placed = registryBytes().toStdString();
+    session([] {});
+    EXPECT_EQ(registryBytes().toStdString(), placed);
+    session([this] {
+        show();
+        EXPECT_EQ(db->pos(), QPoint(40, 30));
+        db->reject();
+        save->show();
+        EXPECT_EQ(save->pos(), QPoint(50, 60));
+        save->hide();
+    });
 }
 
 } // namespace
