@@ -1,5 +1,6 @@
 // The database window: list, record pane, navigator, status texts, editing, placement and the
 // download preselection, on a real database file in a temporary program folder.
+#include "common/size_limit.h"
 #include "dbform_harness.h"
 #include "print_texts.h"
 #include "save_db2.h"
@@ -534,4 +535,42 @@ TEST_F(DbFormPlacement, SessionThatNeverShowsTheWindowsKeepsTheirPlacement)
     });
 }
 
+// A full disk or a file-size limit keeps the stored placements byte for byte; the failure is
+// told once, in a posted box, though both windows fail to store. The limits: the earlier file
+// cannot be copied; the new file, two bytes longer for the database window, is cut.
+TEST_F(DbFormPlacement, RegistryUnderSizeLimitIsToldOnceAndKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto reg = registry();
+    for (const auto& [key, value] :
+         {std::pair{"Top", 1}, {"Left", 2}, {"Width", 800}, {"Height", 560}, {"WindowState", 0}})
+        reg->setValue(QStringLiteral("SOFTWARE/Brantis/ZK Dir10 for Windows/dbForm/") +
+                          QLatin1String(key),
+                      value);
+    // Other settings, so that the limit leaves room for what the test prints.
+    for (int i = 0; i < 20; ++i)
+        reg->setValue(QStringLiteral("Other/Setting%1").arg(i), QStringLiteral("some value"));
+    reg->sync();
+    const QByteArray earlier = registryBytes();
+    const QString store = reg->fileName();
+    ASSERT_TRUE(QFile::remove(store));
+    // Placed before the limit, which the database would meet too; program end under it.
+    save = std::make_unique<TSaveDB2>(*form, *db);
+    placeBoth();
+    const auto endSessionAt = [&](const QString& path) -> std::optional<QString> {
+        QFile::link(path, store);
+        save.reset();
+        destroyDatabaseWindow();
+        QApplication::processEvents();
+        if (dialogs.messages.isEmpty())
+            return std::nullopt;
+        return dialogs.messages.join(u'\n');
+    };
+    for (const qsizetype limit : {earlier.size() - 1, earlier.size() + 1})
+        EXPECT_EXIT(suite::test::reportedWriteUnderSizeLimit(QStringLiteral("Registry.ini"), limit,
+                                                             endSessionAt, earlier),
+                    ::testing::ExitedWithCode(0),
+                    "reason: Cannot write the file \"[^\"]*/Registry.ini\"\\.\nFile too large\n$")
+            << limit;
+}
 } // namespace
