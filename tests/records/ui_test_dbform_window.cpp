@@ -573,4 +573,5 @@ TEST_F(DbFormPlacement, RegistryUnderSizeLimitIsToldOnceAndKept)
                     "reason: Cannot write the file \"[^\"]*/Registry.ini\"\\.\nFile too large\n$")
             << limit;
 }
+
 } // namespace
