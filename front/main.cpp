@@ -117,6 +117,11 @@ int main(int argc, char** argv)
 
     form1->startUp();
     const int result = QApplication::exec();
+    // The record windows store their placement as they end; a failed write is posted, and
+    // shown here while the dialogs are still installed.
+    saveDB2.reset();
+    dbForm2.reset();
+    QCoreApplication::sendPostedEvents(&app, QEvent::MetaCall);
     suite::Dialogs::install(nullptr);
     return result;
 }

@@ -185,7 +185,8 @@ TdbForm2::TdbForm2(zkfront::TForm1* main, zkfront::TfDLOptions* dlOptions, QWidg
 
 TdbForm2::~TdbForm2()
 {
-    storePlacement(*this, QLatin1String(DbFormKey));
+    if (shownThisSession_)
+        storePlacement(*this, QLatin1String(DbFormKey));
     // Closed while the pane still exists; the connection member outlives it.
     Query1->disconnect(this);
     CloseDB();
@@ -311,6 +312,7 @@ void TdbForm2::showEvent(QShowEvent* event)
 
 void TdbForm2::FormShow()
 {
+    shownThisSession_ = true;
     const bool wasOpen = Query1->isActive();
     OpenDB();
     restorePlacement(*this, QLatin1String(DbFormKey));

@@ -194,6 +194,7 @@ private:
     bool editing_ = false;
     bool calibrationUnlocked_ = false;
     bool syncing_ = false;
+    bool shownThisSession_ = false; // only a window that was shown stores its placement
 };
 
 } // namespace records

@@ -64,7 +64,8 @@ TSaveDB2::TSaveDB2(zkfront::TForm1& main, TdbForm2& database, QWidget* parent)
 
 TSaveDB2::~TSaveDB2()
 {
-    storePlacement(*this, QLatin1String(SaveDbFormKey));
+    if (shownThisSession_)
+        storePlacement(*this, QLatin1String(SaveDbFormKey));
 }
 
 void TSaveDB2::showEvent(QShowEvent* event)
@@ -76,6 +77,7 @@ void TSaveDB2::showEvent(QShowEvent* event)
 
 void TSaveDB2::FormShow()
 {
+    shownThisSession_ = true;
     restorePlacement(*this, QLatin1String(SaveDbFormKey));
 }
 

@@ -51,6 +51,7 @@ protected:
 private:
     zkfront::TForm1& main_;
     TdbForm2& database_;
+    bool shownThisSession_ = false; // only a window that was shown stores its placement
 };
 
 } // namespace records

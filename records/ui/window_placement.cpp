@@ -1,13 +1,20 @@
 #include "window_placement.h"
 
+#include "checked_file.h"
+#include "dialogs.h"
 #include "ui/port_dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace records {
@@ -28,6 +35,61 @@ std::optional<int> storedInt(const QSettings& s, const QString& name)
     bool ok = false;
     const int value = s.value(name).toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The bytes of the file at `path` when it holds in full what `intended` wrote: QSettings reports
+// success over a file it could not write to the end. `path` is another name than the one
+// written, as QSettings keeps what it wrote and would not read it again.
+std::optional<QByteArray> writtenInFull(const QSettings& intended, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) // cut in its last line
+        return std::nullopt;
+    const QSettings back(path, QSettings::IniFormat);
+    const QStringList keys = intended.allKeys();
+    if (back.allKeys() != keys)
+        return std::nullopt;
+    for (const QString& key : keys) {
+        const QVariant set = intended.value(key), read = back.value(key);
+        // A value set as a number reads back as its text.
+        if (set != read &&
+            !(read.typeId() == QMetaType::QString && set.toString() == read.toString()))
+            return std::nullopt;
+    }
+    return bytes;
+}
+
+// Applies `change` to the settings store and writes the store through the checked writer, in the
+// format QSettings gives it. QSettings writes a whole file of its own, so the change is made on a
+// copy in a temporary folder whose bytes then replace the store. Throws WriteError.
+void updateRegistry(const QString& store, const std::function<void(QSettings&)>& change)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw suite::WriteError(dir.errorString());
+    const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+    const QString written = dir.filePath(QStringLiteral("written.ini"));
+    QByteArray earlier;
+    if (QFile old(store); suite::notAFile(store).isEmpty() && old.open(QIODevice::ReadOnly))
+        earlier = old.readAll();
+    suite::writeFile(copy, earlier);
+
+    QSettings s(copy, QSettings::IniFormat);
+    change(s);
+    s.sync();
+    const auto whole = QFile::rename(copy, written) ? writtenInFull(s, written) : std::nullopt;
+    if (!whole) {
+        // The system's reason when it refuses a file one byte longer than the copy holds (a full
+        // disk, a size limit); otherwise the plain fact.
+        suite::writeFile(dir.filePath(QStringLiteral("probe")),
+                         QByteArray(QFileInfo(written).size() + 1, '\n'));
+        throw suite::WriteError(QStringLiteral("The settings could not be written in full."));
+    }
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    suite::writeFile(store, *whole);
 }
 
 } // namespace
@@ -61,25 +123,31 @@ void restorePlacement(QWidget& window, const QString& key)
 
 void storePlacement(const QWidget& window, const QString& key)
 {
-    const auto s = userRegistry();
-    s->beginGroup(key);
     const Qt::WindowStates ws = window.windowState();
     const int state = ws.testFlag(Qt::WindowMaximized)   ? 2
                       : ws.testFlag(Qt::WindowMinimized) ? 1
                                                          : 0;
-    s->setValue(QStringLiteral("WindowState"), state);
-    if (state != 2) {
-        const QRect r =
-            window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
-        // The frame's top left, as move() takes it.
-        const QPoint frame = r.topLeft() - (window.geometry().topLeft() - window.pos());
-        s->setValue(QStringLiteral("Top"), frame.y());
-        s->setValue(QStringLiteral("Left"), frame.x());
-        s->setValue(QStringLiteral("Width"), r.width());
-        s->setValue(QStringLiteral("Height"), r.height());
+    const QRect r = window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
+    // The frame's top left, as move() takes it.
+    const QPoint frame = r.topLeft() - (window.geometry().topLeft() - window.pos());
+    const QString store = userRegistry()->fileName();
+    try {
+        updateRegistry(store, [&](QSettings& s) {
+            s.beginGroup(key);
+            s.setValue(QStringLiteral("WindowState"), state);
+            if (state != 2) {
+                s.setValue(QStringLiteral("Top"), frame.y());
+                s.setValue(QStringLiteral("Left"), frame.x());
+                s.setValue(QStringLiteral("Width"), r.width());
+                s.setValue(QStringLiteral("Height"), r.height());
+            }
+            s.endGroup();
+        });
+    } catch (const suite::WriteError& e) {
+        suite::Dialogs::post(
+            QStringLiteral("Cannot write the file \"%1\".\n%2").arg(store, e.reason()),
+            suite::Icon::Error);
     }
-    s->endGroup();
-    s->sync();
 }
 
 void applyDownloadPreselection(zkfront::TfDLOptions& options)

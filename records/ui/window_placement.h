@@ -27,7 +27,8 @@ std::unique_ptr<QSettings> userRegistry();
 // "WindowState" (0 normal, 1 minimised, 2 maximised). Each stored value is applied; a missing
 // key or value leaves that part of the placement as it is.
 void restorePlacement(QWidget& window, const QString& key);
-// Writes "WindowState" and, unless the window is maximised, its normal bounds.
+// Writes "WindowState" and, unless the window is maximised, its normal bounds. A failed write
+// keeps the stored file and is told in a posted box that names the file and the reason.
 void storePlacement(const QWidget& window, const QString& key);
 // Sets the download options' boxes from the stored preselection, each value that is present
 // (non-zero: checked). Nothing changes when the key is missing.

@@ -29,10 +29,7 @@ struct DbFormHarness : zkfront::WindowHarness {
     {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, registryDir.path());
         create(port);
-        dlOptions = std::make_unique<zkfront::TfDLOptions>(form->iniFile());
-        querySetup = std::make_unique<TfQuerySetup>();
-        db = std::make_unique<TdbForm2>(form.get(), dlOptions.get());
-        db->setQuerySetup(querySetup.get());
+        createDatabaseWindow();
     }
     ~DbFormHarness()
     {
@@ -42,7 +39,14 @@ struct DbFormHarness : zkfront::WindowHarness {
     DbFormHarness(const DbFormHarness&) = delete;
     DbFormHarness& operator=(const DbFormHarness&) = delete;
 
-    // Program end for the record windows (the placement is stored).
+    // Program start and end for the record windows (the placement is read and stored).
+    void createDatabaseWindow()
+    {
+        dlOptions = std::make_unique<zkfront::TfDLOptions>(form->iniFile());
+        querySetup = std::make_unique<TfQuerySetup>();
+        db = std::make_unique<TdbForm2>(form.get(), dlOptions.get());
+        db->setQuerySetup(querySetup.get());
+    }
     void destroyDatabaseWindow()
     {
         db.reset();

@@ -1,7 +1,9 @@
 // The database window: list, record pane, navigator, status texts, editing, placement and the
 // download preselection, on a real database file in a temporary program folder.
+#include "common/size_limit.h"
 #include "dbform_harness.h"
 #include "print_texts.h"
+#include "save_db2.h"
 
 #include "link/comps.h"
 #include "ui/password_dialogs.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +24,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace records;
 
@@ -433,10 +439,36 @@ TEST_F(DbFormWindow, ToolButtonsCallTheirEntriesAndOptionsShowsTheDialog)
 // ---- placement --------------------------------------------------------------------------
 
 struct DbFormPlacement : DbFormWindow {
+    std::unique_ptr<TSaveDB2> save;
+
     QVariant stored(const char* name) const
     {
         return registry()->value(QStringLiteral("SOFTWARE/Brantis/ZK Dir10 for Windows/dbForm/") +
                                  QLatin1String(name));
+    }
+    QByteArray registryBytes() const
+    {
+        QFile f(registry()->fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A session of the record windows from program start to end; `work` shows what it shows.
+    void session(const std::function<void()>& work)
+    {
+        if (!db)
+            createDatabaseWindow();
+        save = std::make_unique<TSaveDB2>(*form, *db);
+        work();
+        save.reset();
+        destroyDatabaseWindow();
+    }
+    void placeBoth()
+    {
+        show();
+        db->move(40, 30);
+        db->reject();
+        save->show();
+        save->move(50, 60);
+        save->hide();
     }
 };
 
@@ -483,6 +515,63 @@ TEST_F(DbFormPlacement, KeyWithOnlySomeValuesAppliesThoseItHas)
     show();
     EXPECT_TRUE(db->isMaximized());
     db->reject();
+}
+
+// A window that a session never shows stores nothing at its end: the next session opens it where
+// the user left it.
+TEST_F(DbFormPlacement, SessionThatNeverShowsTheWindowsKeepsTheirPlacement)
+{
+    session([this] { placeBoth(); });
+    const std::string placed = registryBytes().toStdString();
+    session([] {});
+    EXPECT_EQ(registryBytes().toStdString(), placed);
+    session([this] {
+        show();
+        EXPECT_EQ(db->pos(), QPoint(40, 30));
+        db->reject();
+        save->show();
+        EXPECT_EQ(save->pos(), QPoint(50, 60));
+        save->hide();
+    });
+}
+
+// A full disk or a file-size limit keeps the stored placements byte for byte; the failure is
+// told once, in a posted box, though both windows fail to store. The limits: the earlier file
+// cannot be copied; the new file, two bytes longer for the database window, is cut.
+TEST_F(DbFormPlacement, RegistryUnderSizeLimitIsToldOnceAndKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto reg = registry();
+    for (const auto& [key, value] :
+         {std::pair{"Top", 1}, {"Left", 2}, {"Width", 800}, {"Height", 560}, {"WindowState", 0}})
+        reg->setValue(QStringLiteral("SOFTWARE/Brantis/ZK Dir10 for Windows/dbForm/") +
+                          QLatin1String(key),
+                      value);
+    // Other settings, so that the limit leaves room for what the test prints.
+    for (int i = 0; i < 20; ++i)
+        reg->setValue(QStringLiteral("Other/Setting%1").arg(i), QStringLiteral("some value"));
+    reg->sync();
+    const QByteArray earlier = registryBytes();
+    const QString store = reg->fileName();
+    ASSERT_TRUE(QFile::remove(store));
+    // Placed before the limit, which the database would meet too; program end under it.
+    save = std::make_unique<TSaveDB2>(*form, *db);
+    placeBoth();
+    const auto endSessionAt = [&](const QString& path) -> std::optional<QString> {
+        QFile::link(path, store);
+        save.reset();
+        destroyDatabaseWindow();
+        QApplication::processEvents();
+        if (dialogs.messages.isEmpty())
+            return std::nullopt;
+        return dialogs.messages.join(u'\n');
+    };
+    for (const qsizetype limit : {earlier.size() - 1, earlier.size() + 1})
+        EXPECT_EXIT(suite::test::reportedWriteUnderSizeLimit(QStringLiteral("Registry.ini"), limit,
+                                                             endSessionAt, earlier),
+                    ::testing::ExitedWithCode(0),
+                    "reason: Cannot write the file \"[^\"]*/Registry.ini\"\\.\nFile too large\n$")
+            << limit;
 }
 
 } // namespace
