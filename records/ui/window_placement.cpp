@@ -2,6 +2,7 @@
 
 #include "checked_file.h"
 #include "dialogs.h"
+#include "local_file.h"
 #include "ui/port_dialogs.h"
 
 #include <QCheckBox>
@@ -73,7 +74,7 @@ void updateRegistry(const QString& store, const std::function<void(QSettings&)>&
     const QString copy = dir.filePath(QStringLiteral("copy.ini"));
     const QString written = dir.filePath(QStringLiteral("written.ini"));
     QByteArray earlier;
-    if (QFile old(store); suite::notAFile(store).isEmpty() && old.open(QIODevice::ReadOnly))
+    if (QFile old(store); suite::openLocalFile(old).isEmpty())
         earlier = old.readAll();
     suite::writeFile(copy, earlier);
 
