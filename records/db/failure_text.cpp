@@ -1,0 +1,35 @@
+#include "relay_database.h"
+
+#include "checked_file.h"
+
+#include <sqlite3.h>
+
+namespace records {
+
+QString failureText(const QString& file, int code, const QString& engineText, int systemError)
+{
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+        // Another connection's lock that the busy time-out did not outlast; the engine's own
+        // "database is locked" does not say that nothing was stored.
+        return QLatin1String(AnotherProgramWritingText);
+    case SQLITE_FULL:
+        return QStringLiteral("The record database \"%1\" cannot be written: the disk that holds "
+                              "it is full. Nothing was stored.")
+            .arg(file);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        // The system's reason says more than the engine's "disk I/O error".
+        return QStringLiteral("The record database \"%1\" cannot be read or written: %2. Nothing "
+                              "was stored.")
+            .arg(file, systemError != 0 ? suite::systemReason(systemError) : engineText);
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1 is not a relay record database.").arg(file);
+    default:
+        return QStringLiteral("The record database \"%1\" failed: %2").arg(file, engineText);
+    }
+}
+
+} // namespace records
