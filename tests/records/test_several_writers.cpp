@@ -257,8 +257,14 @@ TEST(FirstSaves, IntoAFileNoneHasMadeStoreEverySave)
     QStringList failures;
     for (int round = 0; round < Rounds; ++round) {
         const QString file = dir.filePath(QStringLiteral("%1/Relay10.sqlite").arg(round));
-        for (QProcess& saver : savers)
+        // Each saver starts a little after the one before, by a step that grows over the
+        // rounds: a saver that reads the file while another makes its tables is what goes
+        // wrong, and starting all at once has every saver read an empty file.
+        for (QProcess& saver : savers) {
             saver.write(file.toUtf8() + '\n');
+            ASSERT_TRUE(saver.waitForBytesWritten());
+            usleep(useconds_t(round % 50) * 40);
+        }
         for (QProcess& saver : savers) {
             while (!saver.canReadLine())
                 ASSERT_TRUE(saver.waitForReadyRead(30000)) << "round " << round;
@@ -271,8 +277,9 @@ TEST(FirstSaves, IntoAFileNoneHasMadeStoreEverySave)
         saver.closeWriteChannel();
         EXPECT_TRUE(saver.waitForFinished());
     }
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << Rounds * Savers
-                                    << " saves failed, the first: " << qPrintable(failures[0]);
+    EXPECT_TRUE(failures.isEmpty())
+        << failures.size() << " of " << Rounds * Savers << " saves failed:\n"
+        << qPrintable(failures.join(u'\n'));
     for (int round = 0; round < Rounds; ++round) {
         RelayDatabase db(QStringLiteral("check"));
         db.open(dir.filePath(QStringLiteral("%1/Relay10.sqlite").arg(round)),
