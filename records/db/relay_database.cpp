@@ -505,7 +505,7 @@ void RelayDatabase::notifyChanged()
 
 // --- Transaction -----------------------------------------------------------------------------
 
-RelayDatabase::Transaction::Transaction(RelayDatabase& db, Writes writes) : db_(db)
+RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
 {
     db_.prepareWrite();
     if (db_.transactionDepth_++ == 0) {
@@ -519,33 +519,20 @@ RelayDatabase::Transaction::Transaction(RelayDatabase& db, Writes writes) : db_(
             --db_.transactionDepth_;
             throw RecordError(db_.failureOf(begin));
         }
-        if (writes == Writes::Many) {
-            // A page cache that holds the pages of a large import until its commit (64 MiB at
-            // most); reads fill SQLite's default cache faster than a large one.
-            QSqlQuery cache(db_.connection());
-            if (cache.exec(QStringLiteral("PRAGMA cache_size")) && cache.next())
-                db_.cacheBefore_ = cache.value(0).toInt();
-            cache.finish();
-            db_.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-        }
     }
 }
 
 void RelayDatabase::endTransaction(bool store)
 {
     QSqlQuery end(connection());
-    const bool committed = store && end.exec(QStringLiteral("COMMIT"));
-    const QString why = store && !committed ? failureOf(end) : QString();
-    if (!committed && isOpen())
-        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
-    if (cacheBefore_ != 0 && isOpen())
-        QSqlQuery(connection()).exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheBefore_));
-    cacheBefore_ = 0;
-    if (committed) {
+    if (store && end.exec(QStringLiteral("COMMIT"))) {
         if (changedInTransaction_)
             emit changed();
         return;
     }
+    const QString why = store ? failureOf(end) : QString();
+    if (isOpen())
+        QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
     emit changed();
     if (store)
         throw RecordError(why);

@@ -206,10 +206,7 @@ public:
     // and every other program's write would fail, for as long as it stands.
     class Transaction {
     public:
-        // Many: a large import or migration, whose pages a large page cache holds until the
-        // commit.
-        enum class Writes { Few, Many };
-        explicit Transaction(RelayDatabase& db, Writes writes = Writes::Few);
+        explicit Transaction(RelayDatabase& db);
         ~Transaction();
         void commit();
         Transaction(const Transaction&) = delete;
@@ -269,7 +266,6 @@ private:
     int transactionDepth_ = 0;
     bool changedInTransaction_ = false;
     bool doomed_ = false; // a nested scope failed: the outer commit must not store the rest
-    int cacheBefore_ = 0; // the page cache size a Writes::Many transaction restores; 0: none
 };
 
 } // namespace records

@@ -236,7 +236,7 @@ ImportOutcome importRecords(RelayDatabase& db, const CsvDocument& doc, const Imp
     const int rows = doc.rowCount();
     int row = -1; // the row being stored; none while the transaction begins or commits
     try {
-        RelayDatabase::Transaction transaction(db, RelayDatabase::Transaction::Writes::Many);
+        RelayDatabase::Transaction transaction(db);
         for (row = first; row < rows; ++row) {
             QVariantList values = rowValues(doc.fields(row));
             const qint64 rowid = options.overwrite && values[0].typeId() == QMetaType::QDateTime
