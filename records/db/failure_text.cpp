@@ -4,11 +4,15 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace records {
 
 QString failureText(const QString& file, int code, const QString& engineText, int systemError)
 {
-    switch (code & 0xFF) {
+    // A full disk met while making the write-ahead log or its index reads as an I/O error.
+    const int cause = systemError == ENOSPC ? SQLITE_FULL : code & 0xFF;
+    switch (cause) {
     case SQLITE_BUSY:
         // Another connection's lock that the busy time-out did not outlast; the engine's own
         // "database is locked" does not say that nothing was stored.

@@ -146,6 +146,9 @@ struct Failure {
 const Failure failures[] = {
     {"full disk", SQLITE_FULL, ENOSPC, QStringLiteral("the disk that holds it is full")},
     {"write error", SQLITE_IOERR_WRITE, EIO, QStringLiteral("cannot be read or written")}};
+// A full disk that SQLite reports as an I/O error, with the system's reason.
+const Failure fullDiskAsIoError{"full disk as an I/O error", SQLITE_IOERR_WRITE, ENOSPC,
+                                QStringLiteral("the disk that holds it is full")};
 
 class DiskFailure : public ::testing::Test {
 protected:
@@ -182,12 +185,12 @@ protected:
 
 TEST_F(DiskFailure, OpeningSaysTheDiskAndStoresNothing)
 {
-    for (const Failure& f : failures) {
+    for (const Failure& f : {failures[0], failures[1], fullDiskAsIoError}) {
         SCOPED_TRACE(f.name);
         // A file made by the open itself, and a file in rollback-journal mode that another
         // SQLite program made, which the open changes to WAL.
-        const QString made = dir.filePath(QStringLiteral("%1-new.sqlite").arg(f.code));
-        const QString journal = dir.filePath(QStringLiteral("%1-journal.sqlite").arg(f.code));
+        const QString made = dir.filePath(QStringLiteral("%1 new.sqlite").arg(f.name));
+        const QString journal = dir.filePath(QStringLiteral("%1 journal.sqlite").arg(f.name));
         {
             RelayDatabase db(QStringLiteral("journal"));
             db.open(journal);
