@@ -152,7 +152,7 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
         if (mode == OpenMode::CreateIfMissing)
             createSchema();
         else if (schemaState() == SchemaState::Empty)
-            throw RecordError(QStringLiteral("%1 is not a relay record database.").arg(path));
+            throw RecordError(failureText(path, SQLITE_NOTADB, {}, 0));
         checkSchema();
         switchToWal();
     } catch (...) {
