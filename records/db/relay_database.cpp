@@ -1,5 +1,6 @@
 #include "relay_database.h"
 
+#include "row_digest.h"
 #include "sqlite_statement.h"
 #include "unicode_like.h"
 
@@ -35,40 +36,18 @@ QString columnList()
     return names.join(QLatin1String(", "));
 }
 
-QString errorText(const QSqlError& e)
-{
-    return failureText(e.nativeErrorCode().toInt(), e.text());
-}
-
-QString lastError(const QSqlQuery& q)
-{
-    return errorText(q.lastError());
-}
-
 bool isBusy(const QSqlError& e)
 {
     return (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_BUSY;
 }
 
-// The condition that a row still holds what was read: its rowid and every field, NULL-safe.
-QString sameAsRead()
+// The digest of a row as stored (see row_digest.h).
+QString rowDigest()
 {
-    QString condition = QStringLiteral(" WHERE rowid = ?");
-    for (int f = 0; f < FieldCount; ++f)
-        condition += QStringLiteral(" AND ") + quoted(f) + QStringLiteral(" IS ?");
-    return condition;
+    return QLatin1String(RowDigestFunction) + QLatin1Char('(') + columnList() + QLatin1Char(')');
 }
 
 } // namespace
-
-QString failureText(int code, const QString& engineText)
-{
-    // SQLITE_BUSY is another connection's lock that the busy time-out did not outlast; the
-    // engine's own "database is locked" does not say that nothing was stored.
-    if ((code & 0xFF) == SQLITE_BUSY)
-        return QLatin1String(AnotherProgramWritingText);
-    return engineText;
-}
 
 // --- RecordQuery ----------------------------------------------------------------------------
 
@@ -160,29 +139,22 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
         // Another program may be writing the same file: wait for its lock rather than fail.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
         if (!db.open())
-            throw RecordError(QStringLiteral("Unable to open the database %1: %2")
-                                  .arg(path, errorText(db.lastError())));
+            throw RecordError(failureText(path, db.lastError().nativeErrorCode().toInt(),
+                                          db.lastError().databaseText(), 0));
     }
     path_ = path;
     try {
         registerUnicodeLike(sqliteHandle(connection()));
-        QSqlQuery probe(connection());
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            throw RecordError(QStringLiteral("%1 is not a relay record database: %2")
-                                  .arg(path, lastError(probe)));
-        probe.next();
-        const bool empty = probe.value(0).toInt() == 0;
-        probe.finish();
+        registerRowDigest(sqliteHandle(connection()));
         // A file that holds the whole schema is only read: opening it waits for no other
-        // program's write lock.
-        if (mode == OpenMode::CreateIfMissing && !schemaComplete())
+        // program's write lock. Any other is looked at again under the write lock, as another
+        // program may be making the tables at this moment.
+        if (mode == OpenMode::CreateIfMissing)
             createSchema();
-        else if (empty)
-            throw RecordError(QStringLiteral("%1 is not a relay record database.").arg(path));
+        else if (schemaState() == SchemaState::Empty)
+            throw RecordError(failureText(path, SQLITE_NOTADB, {}, 0));
         checkSchema();
         switchToWal();
-        // A page cache that holds a large import's pages until its commit (64 MiB at most).
-        exec(QStringLiteral("PRAGMA cache_size=-65536"));
     } catch (...) {
         close();
         throw;
@@ -202,7 +174,7 @@ void RelayDatabase::switchToWal()
         if (wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             return;
         if (!isBusy(wal.lastError()) || waited.elapsed() >= busyTimeoutMs_)
-            throw RecordError(lastError(wal));
+            throw RecordError(failureOf(wal));
         wal.finish();
         QThread::msleep(20);
     }
@@ -231,46 +203,65 @@ void RelayDatabase::close()
     transactionDepth_ = 0;
 }
 
+QString RelayDatabase::failureOf(const QSqlQuery& q) const
+{
+    const QSqlError e = q.lastError();
+    return failureText(path_, e.nativeErrorCode().toInt(), e.databaseText(),
+                       isOpen() ? sqlite3_system_errno(sqliteHandle(connection())) : 0);
+}
+
 void RelayDatabase::exec(const QString& sql)
 {
     QSqlQuery q(connection());
     if (!q.exec(sql))
-        throw RecordError(lastError(q));
+        throw RecordError(failureOf(q));
 }
 
-bool RelayDatabase::schemaComplete() const
+RelayDatabase::SchemaState RelayDatabase::schemaState() const
 {
+    // One statement, so one look at the file: the tables, the index and the version as they
+    // stood together.
     QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND "
-                               "name = '%1') OR (type = 'index' AND name = '%2')")
+    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master), (SELECT count(*) "
+                               "FROM sqlite_master WHERE (type = 'table' AND name = '%1') OR "
+                               "(type = 'index' AND name = '%2')), (SELECT user_version FROM "
+                               "pragma_user_version)")
                     .arg(QLatin1String(TableName), QLatin1String(StampIndexName))) ||
         !q.next())
-        throw RecordError(lastError(q));
-    const bool both = q.value(0).toInt() == 2;
+        throw RecordError(failureOf(q));
+    const int objects = q.value(0).toInt();
+    const bool complete = q.value(1).toInt() == 2 && q.value(2).toInt() != 0;
     q.finish();
-    return both && schemaVersion() != 0;
+    if (complete)
+        return SchemaState::Complete;
+    return objects == 0 ? SchemaState::Empty : SchemaState::Partial;
 }
 
 int RelayDatabase::schemaVersion() const
 {
     QSqlQuery version(connection());
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-        throw RecordError(lastError(version));
+        throw RecordError(failureOf(version));
     return version.value(0).toInt();
 }
 
 void RelayDatabase::createSchema()
 {
+    if (schemaState() == SchemaState::Complete)
+        return;
     QStringList columns;
     for (int f = 0; f < FieldCount; ++f)
         columns << quoted(f) + QLatin1Char(' ') + QLatin1String(columnType(fieldKind(f)));
+    // Decided again under the write lock: another program may have made the tables since.
     Transaction t(*this);
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-             .arg(QLatin1String(TableName), columns.join(QLatin1String(", "))));
-    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (R_LastUpdate)")
-             .arg(QLatin1String(StampIndexName), QLatin1String(TableName)));
-    if (schemaVersion() == 0)
-        exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    if (schemaState() != SchemaState::Complete) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                 .arg(QLatin1String(TableName), columns.join(QLatin1String(", "))));
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (R_LastUpdate)")
+                 .arg(QLatin1String(StampIndexName), QLatin1String(TableName)));
+        if (schemaVersion() == 0)
+            exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    }
     t.commit();
     changedInTransaction_ = false;
 }
@@ -282,7 +273,7 @@ void RelayDatabase::checkSchema()
             QStringLiteral("%1 was made by a newer version of the program.").arg(path_));
     QSqlQuery info(connection());
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(TableName))))
-        throw RecordError(lastError(info));
+        throw RecordError(failureOf(info));
     int seen = 0;
     while (info.next()) {
         if (fieldIndex(info.value(1).toString()))
@@ -381,13 +372,14 @@ bool RelayDatabase::writeAsRead(const QString& sql, const QVariantList& values,
         return false;
     prepareWrite();
     // Posts and deletes are one at a time: the statement is made for each.
-    SqliteStatement q(connection(), sql + sameAsRead());
+    // The row as stored, not as read: text that is not valid UTF-8 reads back changed.
+    SqliteStatement q(connection(), sql + QStringLiteral(" WHERE rowid = ? AND ") + rowDigest() +
+                                        QStringLiteral(" = ?"));
     int i = 0;
     for (const QVariant& v : values)
         q.bind(i++, v);
     q.bind(i++, read.rowid);
-    for (const QVariant& v : read.values)
-        q.bind(i++, v);
+    q.bind(i, read.digest);
     q.step();
     const bool changedRow = q.changes() == 1;
     // A refusal means that another program changed the table: the lists show it afresh.
@@ -399,16 +391,17 @@ RelayRecord RelayDatabase::record(qint64 rowid) const
 {
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?")
-                  .arg(columnList(), QLatin1String(TableName)));
+    q.prepare(QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE rowid = ?")
+                  .arg(columnList(), rowDigest(), QLatin1String(TableName)));
     q.addBindValue(rowid);
     if (!q.exec())
-        throw RecordError(lastError(q));
+        throw RecordError(failureOf(q));
     RelayRecord r;
     if (q.next()) {
         r.rowid = q.value(0).toLongLong();
         for (int f = 0; f < FieldCount; ++f)
             r.values[f] = q.value(f + 1);
+        r.digest = q.value(FieldCount + 1).toByteArray();
     }
     return r;
 }
@@ -450,7 +443,7 @@ int RelayDatabase::count(const RecordQuery& query) const
     for (const QVariant& v : query.bindings())
         q.addBindValue(v);
     if (!q.exec() || !q.next())
-        throw RecordError(lastError(q));
+        throw RecordError(failureOf(q));
     return q.value(0).toInt();
 }
 
@@ -469,11 +462,11 @@ std::unique_ptr<QSqlQuery> RelayDatabase::select(const RecordQuery& query,
               query.where() + query.orderBy();
     }
     if (!q->prepare(sql))
-        throw RecordError(lastError(*q));
+        throw RecordError(failureOf(*q));
     for (const QVariant& v : query.bindings())
         q->addBindValue(v);
     if (!q->exec())
-        throw RecordError(lastError(*q));
+        throw RecordError(failureOf(*q));
     return q;
 }
 
@@ -524,7 +517,7 @@ RelayDatabase::Transaction::Transaction(RelayDatabase& db) : db_(db)
         QSqlQuery begin(db_.connection());
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             --db_.transactionDepth_;
-            throw RecordError(lastError(begin));
+            throw RecordError(db_.failureOf(begin));
         }
     }
 }
@@ -537,7 +530,7 @@ void RelayDatabase::endTransaction(bool store)
             emit changed();
         return;
     }
-    const QString why = store ? lastError(end) : QString();
+    const QString why = store ? failureOf(end) : QString();
     if (isOpen())
         QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK"));
     emit changed();

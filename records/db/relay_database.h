@@ -57,10 +57,12 @@ private:
     QString message_;
 };
 
-// The user's text for a failure SQLite reported with `code` (a primary or extended result code)
-// and `engineText`: every failure of the database passes here, so a lock held by another
-// program reads the same whichever read or write met it.
-QString failureText(int code, const QString& engineText);
+// The user's text for a failure SQLite reported on the database `file` with `code` (a primary or
+// extended result code), `engineText` and `systemError` (the errno of the system call that
+// failed, 0 when none did): every failure of the database passes here, so each cause (a full
+// disk, a file that cannot be read or written, a lock held by another program) reads the same
+// whichever read or write met it, and names the file.
+QString failureText(const QString& file, int code, const QString& engineText, int systemError);
 
 // Checks a value for its field and gives its stored form; throws RecordError naming the field
 // and the value when the field cannot take it. Accepted:
@@ -83,6 +85,8 @@ QString stampText(const QDateTime& t);
 struct RelayRecord {
     qint64 rowid = -1;
     std::array<QVariant, FieldCount> values; // stored forms
+    // The row as stored (see row_digest.h), which a post or delete compares; record() gives it.
+    QByteArray digest;
 
     QString text(int field) const { return displayText(field, values[field]); }
     QString text(const QString& name) const { return text(indexOf(name)); }
@@ -227,15 +231,23 @@ signals:
     void changed();
 
 private:
-    // The table, its index and the schema version are all in the file.
-    bool schemaComplete() const;
+    enum class SchemaState {
+        Empty,   // the file holds no table or index at all
+        Partial, // some, but not the relay table, its index and the schema version together
+        Complete
+    };
+    SchemaState schemaState() const;
     int schemaVersion() const; // the file's PRAGMA user_version
+    // Makes what is missing of the schema, as the file holds it under the write lock; a file
+    // that holds it all is only read.
     void createSchema();
     void checkSchema();
     void exec(const QString& sql);
+    // The user's text for the failure `q` met (see failureText).
+    QString failureOf(const QSqlQuery& q) const;
     void switchToWal();
-    // Runs `sql` (SET ... or nothing, then the condition on the whole row) on `read`'s row
-    // with `values` bound before the row's; true when it changed the row.
+    // Runs `sql` (SET ... or nothing) on `read`'s row while it holds what was read, with
+    // `values` bound first; true when it changed the row.
     bool writeAsRead(const QString& sql, const QVariantList& values, const RelayRecord& read);
     void notifyChanged();
     void prepareWrite(); // aboutToWrite, unless a transaction holds the lock already

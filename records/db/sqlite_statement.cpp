@@ -19,7 +19,8 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return h;
 }
 
-SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql) : db_(sqliteHandle(db))
+SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql)
+    : db_(sqliteHandle(db)), file_(db.databaseName())
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
@@ -32,9 +33,15 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(stmt_);
 }
 
+QString SqliteStatement::failure(int code) const
+{
+    return failureText(file_, code, QString::fromUtf8(sqlite3_errmsg(db_)),
+                       sqlite3_system_errno(db_));
+}
+
 void SqliteStatement::fail() const
 {
-    throw RecordError(failureText(sqlite3_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_))));
+    throw RecordError(failure(sqlite3_extended_errcode(db_)));
 }
 
 void SqliteStatement::bind(int index, const QVariant& value)
@@ -77,7 +84,7 @@ bool SqliteStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = failureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+    const QString message = failure(rc);
     sqlite3_reset(stmt_);
     throw RecordError(message);
 }

@@ -43,9 +43,12 @@ public:
     QVariant column(int index) const;
 
 private:
+    // The user's text for the failure SQLite reported with `code` (see failureText).
+    QString failure(int code) const;
     [[noreturn]] void fail() const;
 
     sqlite3* db_ = nullptr;
+    QString file_;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<QByteArray> texts_; // the bound texts and blobs, which SQLite reads in place
 };

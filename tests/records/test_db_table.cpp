@@ -462,6 +462,40 @@ TEST_F(Table, PostAndDeleteActOnlyOnTheRecordAsRead)
     }
 }
 
+// A record in which another program stored text that is not valid UTF-8 (the Latin-1 bytes of
+// "Müller") reads back changed, yet nobody changed it: a post and a delete act on it, and the
+// post leaves those bytes as they are.
+TEST_F(Table, PostAndDeleteActOnARecordWhoseTextIsNotUtf8)
+{
+    const int module = indexOf("R_ModuleSerialNr");
+    auto typeBytes = [&](qint64 id) {
+        QSqlQuery q(db.connection());
+        q.prepare("SELECT hex(R_Type) FROM Relay10 WHERE rowid = ?");
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("no record");
+    };
+    for (const bool post : {true, false}) {
+        SCOPED_TRACE(post ? "post" : "delete");
+        const qint64 id = db.insert(rec("2024-01-02 00:00:00.000", "1", "Pump"));
+        QSqlQuery latin1(db.connection());
+        latin1.prepare("UPDATE Relay10 SET R_Type = CAST(x'4dfc6c6c6572' AS TEXT) WHERE rowid = ?");
+        latin1.addBindValue(id);
+        ASSERT_TRUE(latin1.exec());
+        const RelayRecord read = db.record(id);
+        ASSERT_NE(read.text("R_Type"), QString::fromUtf8("Müller")); // what a reader sees
+        const bool done =
+            post ? db.updateAsRead(read, {{module, QStringLiteral("M-1")}}) : db.removeAsRead(read);
+        EXPECT_TRUE(done);
+        if (post) {
+            EXPECT_EQ(db.record(id).text(module), "M-1");
+            EXPECT_EQ(typeBytes(id), "4DFC6C6C6572");
+        } else {
+            EXPECT_EQ(db.record(id).rowid, -1);
+        }
+        QSqlQuery(db.connection()).exec("DELETE FROM Relay10");
+    }
+}
+
 // Every write that meets another program's write lock past the busy time-out says so in the
 // same words.
 TEST_F(Table, LockHeldByAnotherProgramIsSaidPlainly)

@@ -8,6 +8,7 @@
 #include "print_texts.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -238,6 +239,53 @@ TEST_F(SeveralWriters, SavesAtTheSameMomentKeepTheirStampsUnique)
     });
     EXPECT_EQ(records, Writers * Saves);
     EXPECT_EQ(stamps.size(), Writers * Saves);
+}
+
+// The first saves of three programs into a file that none has made yet: whichever makes the
+// tables, the others open the file as it then is and store their records.
+TEST(FirstSaves, IntoAFileNoneHasMadeStoreEverySave)
+{
+    constexpr int Savers = 3;
+    constexpr int Rounds = 150;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess savers[Savers];
+    for (QProcess& saver : savers) {
+        saver.start(QStringLiteral(SAVER_PROCESS_PATH), {});
+        ASSERT_TRUE(saver.waitForStarted()) << qPrintable(saver.errorString());
+    }
+    QStringList failures;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString file = dir.filePath(QStringLiteral("%1/Relay10.sqlite").arg(round));
+        // Each saver starts a little after the one before, by a step that grows over the
+        // rounds: a saver that reads the file while another makes its tables is what goes
+        // wrong, and starting all at once has every saver read an empty file.
+        for (QProcess& saver : savers) {
+            saver.write(file.toUtf8() + '\n');
+            ASSERT_TRUE(saver.waitForBytesWritten());
+            usleep(useconds_t(round % 50) * 40);
+        }
+        for (QProcess& saver : savers) {
+            while (!saver.canReadLine())
+                ASSERT_TRUE(saver.waitForReadyRead(30000)) << "round " << round;
+            const QString answer = QString::fromUtf8(saver.readLine()).trimmed();
+            if (answer != QLatin1String("stored"))
+                failures << QStringLiteral("round %1: %2").arg(round).arg(answer);
+        }
+    }
+    for (QProcess& saver : savers) {
+        saver.closeWriteChannel();
+        EXPECT_TRUE(saver.waitForFinished());
+    }
+    EXPECT_TRUE(failures.isEmpty())
+        << failures.size() << " of " << Rounds * Savers << " saves failed:\n"
+        << qPrintable(failures.join(u'\n'));
+    for (int round = 0; round < Rounds; ++round) {
+        RelayDatabase db(QStringLiteral("check"));
+        db.open(dir.filePath(QStringLiteral("%1/Relay10.sqlite").arg(round)),
+                RelayDatabase::OpenMode::ExistingOnly);
+        ASSERT_EQ(db.count({}), Savers) << "round " << round;
+    }
 }
 
 TEST_F(SeveralWriters, OpenListDoesNotStopTheNextWrite)

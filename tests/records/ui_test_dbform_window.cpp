@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -273,6 +274,38 @@ TEST_F(DbFormWindow, PostOrDeleteOfARecordAnotherProgramReplacedOrDeletedStoresN
         c = insert(at(3, 9), QStringLiteral("00003333"), QStringLiteral("Pump C"));
         db->CloseDB();
     }
+}
+
+// Another program stored the Latin-1 bytes of "Müller" in the shown record's type, which no
+// one changes afterwards: a post and a delete in this window act on it without a word, and the
+// post leaves those bytes as they are.
+TEST_F(DbFormWindow, PostAndDeleteOfARecordWhoseTextIsNotUtf8)
+{
+    addThree();
+    RelayDatabase other(QStringLiteral("other_program"));
+    other.open(db->databaseFile(), RelayDatabase::OpenMode::ExistingOnly);
+    QSqlQuery latin1(other.connection());
+    latin1.prepare("UPDATE Relay10 SET R_Type = CAST(x'4dfc6c6c6572' AS TEXT) WHERE rowid = ?");
+    latin1.addBindValue(c);
+    ASSERT_TRUE(latin1.exec());
+    show();
+    ASSERT_EQ(db->Query1->current().rowid, c);
+
+    QTest::keyClicks(dbControl<QLineEdit>("DBEdit13"), QStringLiteral("MOD-77"));
+    nav(TdbForm2::nbPost);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << qPrintable(dialogs.messages.join(u'\n'));
+    EXPECT_EQ(other.record(c).text(QStringLiteral("R_ModuleSerialNr")), "MOD-77");
+    QSqlQuery bytes(other.connection());
+    ASSERT_TRUE(bytes.exec("SELECT hex(R_Type) FROM Relay10 WHERE rowid = " + QString::number(c)) &&
+                bytes.next());
+    EXPECT_EQ(bytes.value(0).toString(), "4DFC6C6C6572");
+    bytes.finish();
+
+    dialogs.answers = {suite::Button::Yes};
+    nav(TdbForm2::nbDelete);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(other.record(c).rowid, -1);
+    EXPECT_EQ(db->Query1->recordCount(), 2);
 }
 
 TEST_F(DbFormWindow, StatusPanelIsAsWideAsItsText)
