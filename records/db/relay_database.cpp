@@ -1,5 +1,6 @@
 #include "relay_database.h"
 
+#include "local_file.h"
 #include "row_digest.h"
 #include "sqlite_statement.h"
 #include "unicode_like.h"
@@ -124,6 +125,11 @@ void RelayDatabase::open(const QString& filePath, OpenMode mode)
             return;
         close();
     }
+    // A named pipe, a folder or a device is said as what it is, not as a missing file or an
+    // engine's "disk I/O error".
+    if (const QString why = suite::notAFileReason(path, QIODevice::ReadWrite); !why.isEmpty())
+        throw RecordError(
+            QStringLiteral("The record database \"%1\" cannot be opened. %2").arg(path, why));
     const QFileInfo info(path);
     if (mode == OpenMode::ExistingOnly && !info.isFile())
         throw RecordError(QStringLiteral("The database file %1 does not exist.").arg(path));

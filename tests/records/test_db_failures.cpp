@@ -2,6 +2,7 @@
 // cannot be written, met while a file is made, while it changes to WAL, and while records are
 // written. A VFS over the system's own fails every write once armed, as such a disk does.
 #include "db/relay_database.h"
+#include "common/pipe_release.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -235,5 +236,32 @@ TEST_F(DiskFailure, WritingRecordsSaysTheDiskAndStoresNothing)
         FailingWrites::disarm();
         expectNamesFileAndCause(message, file, f);
         EXPECT_EQ(storedRecords(file), 1);
+    }
+}
+
+// A named pipe in the database file's place is said as what it is, at once, by every opener (a
+// save, the database window, RecMigrate's destination), and the pipe stays.
+TEST(OpenDatabase, ANamedPipeIsRefusedAtOnceAndStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QLatin1String(DatabaseFileName));
+    ASSERT_TRUE(suite::test::makePipe(pipe));
+    for (const auto mode : {RelayDatabase::OpenMode::CreateIfMissing,
+                            RelayDatabase::OpenMode::ExistingOnly}) {
+        suite::test::PipeRelease release(pipe, 3);
+        RelayDatabase db(QStringLiteral("pipe"));
+        QString message;
+        try {
+            db.open(pipe, mode);
+        } catch (const RecordError& e) {
+            message = e.message();
+        }
+        release.stop();
+        EXPECT_FALSE(release.released()) << "the open waited for a writer";
+        EXPECT_TRUE(message.contains(pipe) && message.contains(QLatin1String("named pipe")))
+            << qPrintable(message);
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_TRUE(suite::test::isPipe(pipe));
     }
 }
