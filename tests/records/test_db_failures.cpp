@@ -1,8 +1,9 @@
 // What the record database says when the disk under it fails: a full disk and a disk that
 // cannot be written, met while a file is made, while it changes to WAL, and while records are
-// written. A VFS over the system's own fails every write once armed, as such a disk does.
-#include "db/relay_database.h"
+// written. A VFS over the system's own fails every write once armed, as such a disk does. And what
+// it says when the file's name stands for something other than a file.
 #include "common/pipe_release.h"
+#include "db/relay_database.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -247,8 +248,8 @@ TEST(OpenDatabase, ANamedPipeIsRefusedAtOnceAndStays)
     ASSERT_TRUE(dir.isValid());
     const QString pipe = dir.filePath(QLatin1String(DatabaseFileName));
     ASSERT_TRUE(suite::test::makePipe(pipe));
-    for (const auto mode : {RelayDatabase::OpenMode::CreateIfMissing,
-                            RelayDatabase::OpenMode::ExistingOnly}) {
+    for (const auto mode :
+         {RelayDatabase::OpenMode::CreateIfMissing, RelayDatabase::OpenMode::ExistingOnly}) {
         suite::test::PipeRelease release(pipe, 3);
         RelayDatabase db(QStringLiteral("pipe"));
         QString message;
